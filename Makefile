@@ -15,13 +15,10 @@ build:
 	@cmake --build $(BUILD) -j$(JOBS)
 
 # The assets are generated from source (tools/datagen); they are made again
-# only when one is missing or the generator changed.
-DATA_FILES := data/loading.jpg data/qv3.mp3 \
-  data/etoile-donuts/bgmap.jpg data/Hypercube/bgmap.jpg data/cubes/bgmap.jpg data/champi/champi1.jpg \
-  $(addprefix data/text/,logo.jpg velmora.jpg presents.jpg demo.jpg enjoy.jpg \
-    $(foreach n,1 2 3 4 5 6 7 8 9,Sgreets0$(n).jpg)) \
-  data/etoile-donuts/etoile-donuts.3ds data/champi/champiworld.3ds \
-  data/etoile-donuts/camera_line_droit2.spl data/etoile-donuts/camera_line_invert2.spl
+# only when one is missing or the generator changed. The list of files is
+# the script's, asked of the generator once it is built (hence "=": the
+# sub-make below expands it after the build).
+DATA_FILES = $(addprefix data/,$(shell ./$(BUILD)/quillon-datagen --list 2>/dev/null))
 
 data: build
 	@$(MAKE) --no-print-directory data/.stamp

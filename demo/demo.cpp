@@ -112,35 +112,6 @@ void Demo::onPartStart(float start, int32_t part) {
     }
 }
 
-std::vector<std::string> productionFiles() {
-    std::vector<std::string> files;
-    auto add = [&files](const std::string& file) {
-        for (const std::string& known : files)
-            if (known == file) return;
-        files.push_back(file);
-    };
-    add(kMusicFile);
-    add(kLoadingPicture);
-    for (const ScriptPart& part : scriptParts()) {
-        for (const ScriptStep& step : part.steps) {
-            if (step.kind != ScriptStep::Kind::Effect || !step.parameters) continue;
-            // A file name is one word; the words are split at blanks.
-            const std::string text = step.parameters;
-            size_t at = 0;
-            while (at < text.size()) {
-                size_t begin = text.find_first_not_of(' ', at);
-                if (begin == std::string::npos) break;
-                size_t end = text.find(' ', begin);
-                if (end == std::string::npos) end = text.size();
-                std::string word = text.substr(begin, end - begin);
-                if (word.rfind("./", 0) == 0) add(word);
-                at = end;
-            }
-        }
-    }
-    return files;
-}
-
 // The application side of the entry point: one demo and one OpenGL driver
 // with its video page, from registration to unregistration.
 namespace {

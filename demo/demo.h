@@ -13,15 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "demo/screen_rect.h"
 #include "demo/script.h"
 #include "demo/timeline.h"
 #include "kernel/os.h"
 
 class Music;
-
-inline constexpr const char kMusicFile[] = "./data/qv3.mp3";
-inline constexpr const char kLoadingPicture[] = "./data/loading.jpg";
-inline constexpr int32_t kLastPart = 33;
 
 class Demo : public App, public Timeline {
 public:
@@ -62,8 +59,3 @@ private:
     Effect*& member(Slot slot);
     Effect* nowhere_ = nullptr;  // what Slot::None refers to
 };
-
-// Every file the demo and its script name, each once, in the order they
-// are first read: the music, the loading picture, then the script's files
-// part by part (words of the parameter strings that start with "./").
-std::vector<std::string> productionFiles();

@@ -5,9 +5,7 @@
 #include "demo/script.h"
 
 #include <array>
-#include <cstdio>
-
-#include "kernel/os.h"
+#include <cstring>
 
 namespace {
 
@@ -263,13 +261,52 @@ const ScriptPart* findScriptPart(int32_t part) {
     return nullptr;
 }
 
-const char* screenRect(float a, float b, float c, float d) {
-    static char buffer[64];
-    const float width = currentDriver ? float(currentDriver->width) : 0.0f;
-    const float height = currentDriver ? float(currentDriver->height) : 0.0f;
-    // Negative sizes or fractions would not convert; they clamp to 0.
-    auto truncated = [](float product) { return product > 0.0f ? unsigned(product) : 0u; };
-    std::snprintf(buffer, sizeof buffer, "%u %u %u %u", truncated(width * a), truncated(width * b),
-                  truncated(height * c), truncated(height * d));
-    return buffer;
+float scriptPartTime(int32_t part) {
+    for (const PartTime& entry : kPartTable)
+        if (entry.part == part) return entry.time;
+    return -1.0f;
+}
+
+std::vector<int32_t> flashingParts() {
+    std::vector<int32_t> parts;
+    for (const PartTime& entry : kPartTable) {
+        const ScriptPart* script = findScriptPart(entry.part);
+        if (!script) continue;
+        for (const ScriptStep& step : script->steps) {
+            if (step.kind == ScriptStep::Kind::Effect && std::strcmp(step.name, kFlashEffect) == 0) {
+                parts.push_back(entry.part);
+                break;
+            }
+        }
+    }
+    return parts;
+}
+
+std::vector<std::string> productionFiles() {
+    std::vector<std::string> files;
+    auto add = [&files](const std::string& file) {
+        for (const std::string& known : files)
+            if (known == file) return;
+        files.push_back(file);
+    };
+    add(kMusicFile);
+    add(kLoadingPicture);
+    for (const ScriptPart& part : scriptParts()) {
+        for (const ScriptStep& step : part.steps) {
+            if (step.kind != ScriptStep::Kind::Effect || !step.parameters) continue;
+            // A file name is one word; the words are split at blanks.
+            const std::string text = step.parameters;
+            size_t at = 0;
+            while (at < text.size()) {
+                size_t begin = text.find_first_not_of(' ', at);
+                if (begin == std::string::npos) break;
+                size_t end = text.find(' ', begin);
+                if (end == std::string::npos) end = text.size();
+                std::string word = text.substr(begin, end - begin);
+                if (word.rfind("./", 0) == 0) add(word);
+                at = end;
+            }
+        }
+    }
+    return files;
 }

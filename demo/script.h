@@ -1,8 +1,13 @@
 // The production script as data: the part table (part numbers and start
 // times) and, for every part that does something, its end part and its
-// steps in order. Demo::onPartStart walks these steps (demo/demo.cpp); the
-// asset check of quillon-assets reads the file names out of the same steps,
-// so each fact lives in one place.
+// steps in order. Demo::onPartStart walks these steps (demo/demo.cpp).
+// Everything else that depends on the script asks it here instead of
+// keeping a copy: the data generator composes the music's hits to the
+// flashing parts and writes productionFiles(), quillon-assets checks them,
+// the Makefile's data rule and the tests list them.
+//
+// Depends on nothing but the standard library, so the data generator links
+// it alone (the quillon_script library).
 //
 // A step either creates an effect (createEffect with a name and a parameter
 // string, or with the screen rect of four fractions), optionally adds it as
@@ -13,6 +18,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
+
+inline constexpr const char kMusicFile[] = "./data/qv3.mp3";
+inline constexpr const char kLoadingPicture[] = "./data/loading.jpg";
+inline constexpr int32_t kLastPart = 33;
+// A part flashes when one of its steps creates this effect; the music has
+// a hit at the start of every flashing part.
+inline constexpr const char kFlashEffect[] = "fx_whiteflash";
 
 // The Demo members a step remembers an effect in, or a track animates.
 enum class Slot : uint8_t { None, Camera1, Camera2, CubeA, CubeB };
@@ -74,8 +88,13 @@ std::span<const PartTime> scriptPartTable();
 std::span<const ScriptPart> scriptParts();
 // The entry for part, or null when the part does nothing.
 const ScriptPart* findScriptPart(int32_t part);
+// The part's start time in the table, or a negative number when the table
+// has no such part.
+float scriptPartTime(int32_t part);
+// The parts whose steps create kFlashEffect, in table order.
+std::vector<int32_t> flashingParts();
 
-// "%u %u %u %u": currentDriver's width * a, width * b, height * c,
-// height * d, each truncated towards zero. One static buffer, overwritten
-// by every call (0 0 0 0 without a driver).
-const char* screenRect(float a, float b, float c, float d);
+// Every file the demo and its script name, each once, in the order they
+// are first read: the music, the loading picture, then the script's files
+// part by part (words of the parameter strings that start with "./").
+std::vector<std::string> productionFiles();

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/script.h"
 #include "modules/Loader3DS/scene3ds.h"
 #include "modules/picture.h"
 #include "modules/spline_path.h"
@@ -29,13 +30,13 @@
 
 namespace {
 
-const char* const kPictures[] = {
-    "loading.jpg",          "etoile-donuts/bgmap.jpg", "Hypercube/bgmap.jpg", "cubes/bgmap.jpg",
-    "champi/champi1.jpg",   "text/logo.jpg",           "text/velmora.jpg",    "text/presents.jpg",
-    "text/demo.jpg",        "text/enjoy.jpg",          "text/Sgreets01.jpg",  "text/Sgreets02.jpg",
-    "text/Sgreets03.jpg",   "text/Sgreets04.jpg",      "text/Sgreets05.jpg",  "text/Sgreets06.jpg",
-    "text/Sgreets07.jpg",   "text/Sgreets08.jpg",      "text/Sgreets09.jpg",
-};
+// The production's pictures, as the script names them, relative to data/.
+std::vector<std::string> pictures() {
+    std::vector<std::string> out;
+    for (const std::string& file : productionFiles())
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".jpg") == 0) out.push_back(file.substr(7));
+    return out;
+}
 
 std::string generator() { return test::buildDir() + "/quillon-datagen"; }
 
@@ -54,7 +55,7 @@ protected:
     static void SetUpTestSuite() {
         std::string checkout = test::sourceDir() + "/data";
         bool fresh = mtime(checkout + "/.stamp") > mtime(generator());
-        for (const char* p : kPictures) fresh = fresh && mtime(checkout + "/" + p) > 0;
+        for (const std::string& p : pictures()) fresh = fresh && mtime(checkout + "/" + p) > 0;
         if (fresh) {
             dir_ = checkout;
             generated_ = true;
@@ -116,7 +117,7 @@ LoadedMesh loadMesh(const std::string& file) {
 }
 
 TEST_F(GeneratedData, PicturesDecodeToPowerOfTwoRgbWithRowsOfWholeWords) {
-    for (const char* name : kPictures) {
+    for (const std::string& name : pictures()) {
         SCOPED_TRACE(name);
         RgbPicture* p = loadJpeg(path(name).c_str());
         ASSERT_NE(p, nullptr) << jpegFailure();
@@ -136,8 +137,8 @@ TEST_F(GeneratedData, PicturesDecodeToPowerOfTwoRgbWithRowsOfWholeWords) {
 }
 
 TEST_F(GeneratedData, TextPlatesAreLightTextOnBlack) {
-    for (const char* name : kPictures) {
-        if (std::string(name).rfind("text/", 0) != 0) continue;
+    for (const std::string& name : pictures()) {
+        if (name.rfind("text/", 0) != 0) continue;
         SCOPED_TRACE(name);
         RgbPicture* p = loadJpeg(path(name).c_str());
         ASSERT_NE(p, nullptr);

@@ -4,7 +4,9 @@
 # pictures, assimp for the scenes, ffprobe for the music); a second
 # generation (or the checkout's data/ when `make data` made it with this
 # generator) is byte for byte the same; and the music's detected onsets fall
-# within 30 ms of every flashing part's start time.
+# within 30 ms of every flashing part's start time. The files and the
+# flashing parts are the script's, asked of the generator (--list,
+# --flashes), so a part moved in the script without its music fails here.
 set -euo pipefail
 
 build=${QUILLON_BUILD_DIR:-$(cd "$(dirname "$0")/../.." && pwd)/build}
@@ -17,14 +19,14 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -x "$gen" ] || fail "no generator at $gen"
 "$gen" "$work/a" || fail "the generator failed"
 
-pictures=(loading.jpg etoile-donuts/bgmap.jpg Hypercube/bgmap.jpg cubes/bgmap.jpg champi/champi1.jpg
-  text/logo.jpg text/velmora.jpg text/presents.jpg text/demo.jpg text/enjoy.jpg)
-for n in 1 2 3 4 5 6 7 8 9; do pictures+=("text/Sgreets0$n.jpg"); done
-scenes=(etoile-donuts/etoile-donuts.3ds champi/champiworld.3ds)
-paths=(etoile-donuts/camera_line_droit2.spl etoile-donuts/camera_line_invert2.spl)
+files=$("$gen" --list) || fail "the generator cannot list the production's files"
+mapfile -t pictures < <(grep '\.jpg$' <<<"$files")
+mapfile -t scenes < <(grep '\.3ds$' <<<"$files")
+mapfile -t paths < <(grep '\.spl$' <<<"$files")
+[ ${#pictures[@]} -gt 0 ] && [ ${#scenes[@]} -gt 0 ] && [ ${#paths[@]} -gt 0 ] || fail "odd file list: $files"
 
 # Nothing more and nothing less than the production's files.
-expected=$(printf '%s\n' "${pictures[@]}" "${scenes[@]}" "${paths[@]}" qv3.mp3 | sort)
+expected=$(sort <<<"$files")
 actual=$(cd "$work/a" && find . -type f | sed 's|^\./||' | sort)
 [ "$expected" = "$actual" ] || fail "file list differs: $(diff <(echo "$expected") <(echo "$actual") | tr '\n' ' ')"
 
@@ -68,9 +70,9 @@ duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/a/q
 awk -v d="$duration" 'BEGIN { exit !(d >= 832.5 && d < 840) }' || fail "music lasts $duration s"
 decoded=$(mpg123 -q -t "$work/a/qv3.mp3" 2>&1) || fail "mpg123 cannot decode the music: $decoded"
 
-# A hit at the start of every part that flashes (parts 1-5, 7-13, 15, 17, 19-29).
-flashes="6.5 10.0 13.0 18.0 20.0 26.5 28.5 30.5 33.0 35.7 37.7 39.7 44.5 47.7 52.7
-  55.12 57.54 59.96 62.38 64.8 67.22 69.64 72.06 74.48 76.9"
+# A hit at the start of every part that flashes.
+flashes=$("$gen" --flashes) || fail "the generator cannot list the flashing parts"
+[ -n "$flashes" ] || fail "no flashing parts"
 aubioonset -i "$work/a/qv3.mp3" -O hfc 2>/dev/null >"$work/onsets.txt" || fail "aubioonset failed"
 for f in $flashes; do
   awk -v f="$f" '{ d = $1 - f; if (d < 0) d = -d; if (d <= 0.030) found = 1 } END { exit !found }' "$work/onsets.txt" ||

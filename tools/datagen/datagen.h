@@ -123,8 +123,9 @@ bool makeDirectory(const std::string& path);
 // stderr; false when a file could not be written.
 bool generatePictures(const std::string& dataDir);
 bool generateScenes(const std::string& dataDir);
-// seconds: the track's length; the production's is kTrackSeconds.
+// seconds: the track's length; the production's is trackSeconds().
 bool generateMusic(const std::string& dataDir, double seconds);
-constexpr double kTrackSeconds = 833.5;
+// One second past the script's last part.
+double trackSeconds();
 
 }  // namespace datagen

@@ -1,4 +1,5 @@
 // quillon-datagen [--no-music | --music-seconds S] <data folder>
+// quillon-datagen --list | --flashes
 //
 // Writes the production's assets into the data folder (normally ./data):
 // pictures and text plates, the two 3DS scenes, the camera paths and the
@@ -6,26 +7,56 @@
 // the others. --no-music leaves the music out, --music-seconds writes a
 // shorter track; both are for quick checks. Exit status 0 when every file
 // was written.
+//
+// --list prints the production's files (the script's productionFiles, one
+// a line, relative to the data folder) and --flashes the start times of the
+// parts that flash, where the music has its hits: the Makefile and the
+// tests ask the script through these instead of keeping copies.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "demo/script.h"
 #include "tools/datagen/datagen.h"
+
+namespace {
+
+constexpr char kDataPrefix[] = "./data/";
+
+// The production's files relative to the data folder.
+std::vector<std::string> dataFiles() {
+    std::vector<std::string> files;
+    for (const std::string& file : productionFiles())
+        if (file.rfind(kDataPrefix, 0) == 0) files.push_back(file.substr(std::strlen(kDataPrefix)));
+    return files;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace datagen;
+    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+        for (const std::string& file : dataFiles()) std::printf("%s\n", file.c_str());
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--flashes") == 0) {
+        for (int32_t part : flashingParts()) std::printf("%g\n", double(scriptPartTime(part)));
+        return 0;
+    }
     bool music = true;
-    double seconds = kTrackSeconds;
+    const double production = trackSeconds();
+    double seconds = production;
     std::string dir;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-music") == 0) {
             music = false;
         } else if (std::strcmp(argv[i], "--music-seconds") == 0 && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
-            if (!(seconds > 0.0 && seconds <= kTrackSeconds)) {
-                std::fprintf(stderr, "datagen: --music-seconds wants 0 < S <= %.1f\n", kTrackSeconds);
+            if (!(seconds > 0.0 && seconds <= production)) {
+                std::fprintf(stderr, "datagen: --music-seconds wants 0 < S <= %.1f\n", production);
                 return 2;
             }
         } else if (argv[i][0] != '-' && dir.empty()) {
@@ -36,13 +67,19 @@ int main(int argc, char** argv) {
         }
     }
     if (dir.empty()) {
-        std::fprintf(stderr, "usage: quillon-datagen [--no-music | --music-seconds S] <data folder>\n");
+        std::fprintf(stderr,
+                     "usage: quillon-datagen [--no-music | --music-seconds S] <data folder>\n"
+                     "       quillon-datagen --list | --flashes\n");
         return 2;
     }
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    // The folders the production's files sit in, parents first.
+    std::set<std::string> folders;
+    for (const std::string& file : dataFiles())
+        for (size_t slash = file.find('/'); slash != std::string::npos; slash = file.find('/', slash + 1))
+            folders.insert(file.substr(0, slash));
     bool ok = makeDirectory(dir);
-    for (const char* sub : {"/text", "/etoile-donuts", "/Hypercube", "/cubes", "/champi"})
-        ok = ok && makeDirectory(dir + sub);
+    for (const std::string& sub : folders) ok = ok && makeDirectory(dir + "/" + sub);
     if (!ok) return 1;
 
     bool musicOk = true;

@@ -2,13 +2,14 @@
 // with libmp3lame (44.1 kHz, joint stereo, 128 kbit/s, with the encoder's
 // info frame so decoders trim its start-up delay and the clock lines up).
 //
-// It is composed to the production's part table: a hit (kick, crash and a
+// It is composed to the script's part table (demo/script.h), read from the
+// script itself, so moving a part moves its music: a hit (kick, crash and a
 // chord stab) starts exactly at every part that flashes; the title cards
 // each get a phrase of the lead; the hypercube parts pulse four to the
-// floor; the greetings groove has a bar of 2.42 s, the spacing of those
-// parts. The beat grid is built between these anchor times, so every beat
-// falls exactly on them. After part 30 (79 s) a calm outro of slow sine
-// chords and sparse bells runs to the end and fades out.
+// floor; the greetings groove plays one bar per card, the spacing of those
+// parts (2.42 s). The beat grid is built between these anchor times, so
+// every beat falls exactly on them. From part 30 on a calm outro of slow
+// sine chords and sparse bells runs to the end and fades out.
 //
 // Notes are rendered one by one into a dry bus and a reverb send; only the
 // reverb and the final conversion walk the whole track.
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "demo/script.h"
 #include "tools/datagen/datagen.h"
 
 namespace datagen {
@@ -26,12 +28,10 @@ namespace {
 
 constexpr int kRate = 44100;
 
-// Part start times of the flashing parts (seconds).
-constexpr double kFlashTimes[] = {6.5,  10.0, 13.0, 18.0, 20.0,  26.5,  28.5,  30.5,  33.0,  35.7,  37.7,  39.7, 44.5,
-                                  47.7, 52.7, 55.12, 57.54, 59.96, 62.38, 64.8, 67.22, 69.64, 72.06, 74.48, 76.9};
-constexpr double kBar = 2.42;          // greetings spacing
-constexpr double kGrooveStart = 52.7;  // = 55.12 - one bar
-constexpr double kOutroStart = 79.0;
+// A part's start time in seconds, as the script's table has it. The table
+// holds 32-bit floats; rounded to the millisecond they are the decimal
+// times the parts were written with.
+double partAt(int32_t part) { return std::round(double(scriptPartTime(part)) * 1000.0) / 1000.0; }
 
 float midiHz(int note) { return 440.0f * std::pow(2.0f, float(note - 69) / 12.0f); }
 
@@ -416,10 +416,13 @@ const Harmony kAm{45, {57, 60, 64}}, kF{41, {57, 60, 65}}, kC{48, {55, 60, 64}},
     kDm{50, {57, 62, 65}}, kE{40, {56, 59, 64}};
 
 void compose(Song& s) {
+    const double outroStart = partAt(30);
+    const double grooveStart = partAt(19);
+    const double bar = std::round((partAt(20) - partAt(19)) * 1000.0) / 1000.0;  // the greetings spacing
     std::vector<double> anchors{0.0};
-    for (double t : kFlashTimes) anchors.push_back(t);
-    anchors.push_back(kOutroStart);
-    std::vector<double> beats = beatGrid(anchors, 0.5, kBar / 4.0, kGrooveStart + 0.01);
+    for (int32_t part : flashingParts()) anchors.push_back(partAt(part));
+    anchors.push_back(outroStart);
+    std::vector<double> beats = beatGrid(anchors, 0.5, bar / 4.0, grooveStart + 0.01);
     auto beatsIn = [&](double a, double b) {
         std::vector<double> out;
         for (double t : beats)
@@ -427,23 +430,24 @@ void compose(Song& s) {
         return out;
     };
 
-    // Intro, 0 to 6.5: a chord swelling out of silence, plucks, a riser.
-    s.pad(0.0, 6.3, {57, 64, 67, 72}, 0.08f);
+    // Intro, up to part 1: a chord swelling out of silence, plucks, a riser.
+    const double part1 = partAt(1);
+    s.pad(0.0, part1 - 0.2, {57, 64, 67, 72}, 0.08f);
     {
         const int arp[] = {69, 72, 76, 79, 81, 79, 76, 72};
         int k = 0;
-        for (double t : beatsIn(1.0, 6.5)) {
+        for (double t : beatsIn(1.0, part1)) {
             s.pluck(t, arp[k % 8], 0.1f + 0.03f * float(k), (k % 2 ? 0.4f : -0.4f));
             s.pluck(t + 0.25, arp[(k + 3) % 8] + 12, 0.05f + 0.02f * float(k), (k % 2 ? -0.4f : 0.4f));
             ++k;
         }
     }
-    s.riser(3.5, 6.4, 0.35f);
+    s.riser(part1 - 3.0, part1 - 0.1, 0.35f);
 
     // Part 1 to 6: the star scene with the title cards, 120 bpm.
     {
         const Harmony* bars[] = {&kAm, &kF, &kC, &kG, &kAm, &kF, &kC, &kG, &kDm, &kE};
-        std::vector<double> b = beatsIn(6.5, 26.5);
+        std::vector<double> b = beatsIn(part1, partAt(7));
         for (size_t i = 0; i < b.size(); ++i) {
             const Harmony& h = *bars[std::min<size_t>(9, i / 4)];
             double t = b[i];
@@ -454,17 +458,17 @@ void compose(Song& s) {
             s.bass(t, 0.22, h.root, 0.22f);
             s.bass(t + 0.25, 0.2, h.root + 12, 0.16f);
         }
-        s.hit(6.5, 1.2f, {57, 64, 69, 72, 76});
+        s.hit(part1, 1.2f, {57, 64, 69, 72, 76});
         // One phrase of the lead per title card, in quarter-beat slots.
         struct Phrase {
             double start;
             std::vector<std::pair<int, int>> notes;  // (note, slots)
         };
         const Phrase phrases[] = {
-            {10.0, {{76, 2}, {81, 2}, {84, 2}, {83, 1}, {81, 1}, {79, 2}, {76, 2}}},
-            {13.0, {{72, 2}, {76, 2}, {79, 4}, {77, 2}, {76, 2}, {74, 4}, {72, 2}, {71, 2}}},
-            {18.0, {{81, 2}, {79, 2}, {76, 2}, {74, 2}}},
-            {20.0, {{69, 2}, {72, 2}, {76, 2}, {81, 6}, {79, 2}, {76, 2}, {74, 2}, {76, 6}}},
+            {partAt(2), {{76, 2}, {81, 2}, {84, 2}, {83, 1}, {81, 1}, {79, 2}, {76, 2}}},
+            {partAt(3), {{72, 2}, {76, 2}, {79, 4}, {77, 2}, {76, 2}, {74, 4}, {72, 2}, {71, 2}}},
+            {partAt(4), {{81, 2}, {79, 2}, {76, 2}, {74, 2}}},
+            {partAt(5), {{69, 2}, {72, 2}, {76, 2}, {81, 6}, {79, 2}, {76, 2}, {74, 2}, {76, 6}}},
         };
         const Chord stabs[] = {{57, 64, 69}, {60, 65, 69}, {55, 60, 64}, {57, 60, 64, 69}};
         int card = 0;
@@ -479,13 +483,13 @@ void compose(Song& s) {
             }
             ++card;
         }
-        for (int k = 0; k < 8; ++k) s.snare(26.0 + k * 0.0625, 0.15f + 0.05f * float(k));  // fill into part 7
+        for (int k = 0; k < 8; ++k) s.snare(partAt(7) - 0.5 + k * 0.0625, 0.15f + 0.05f * float(k));  // fill into part 7
     }
 
     // Parts 7 to 13: the hypercube, four to the floor, a hit per part.
     {
         const Harmony* parts[] = {&kAm, &kF, &kC, &kG, &kDm, &kE};
-        const double starts[] = {26.5, 28.5, 30.5, 33.0, 35.7, 37.7, 39.7};
+        const double starts[] = {partAt(7), partAt(8), partAt(9), partAt(10), partAt(11), partAt(12), partAt(13)};
         for (int p = 0; p < 6; ++p) {
             const Harmony& h = *parts[p];
             std::vector<double> b = beatsIn(starts[p], starts[p + 1]);
@@ -513,7 +517,7 @@ void compose(Song& s) {
     // Parts 13 to 19: the mushroom cards, lighter, plucked, building up.
     {
         const Harmony* parts[] = {&kF, &kG, &kAm};
-        const double starts[] = {39.7, 44.5, 47.7, 52.7};
+        const double starts[] = {partAt(13), partAt(15), partAt(17), partAt(19)};
         for (int p = 0; p < 3; ++p) {
             const Harmony& h = *parts[p];
             std::vector<double> b = beatsIn(starts[p], starts[p + 1]);
@@ -532,12 +536,13 @@ void compose(Song& s) {
                 if (i % 2 == 0) s.bass(t, beat * 1.6, h.root, 0.18f);
             }
         }
-        s.riser(50.7, 52.6, 0.45f);
-        for (int k = 0; k < 16; ++k) s.snare(50.7 + k * 0.125, 0.08f + 0.02f * float(k));
-        for (int k = 0; k < 6; ++k) s.snare(52.7 - 0.5 + k * 0.0625, 0.3f + 0.04f * float(k));
+        s.riser(grooveStart - 2.0, grooveStart - 0.1, 0.45f);
+        for (int k = 0; k < 16; ++k) s.snare(grooveStart - 2.0 + k * 0.125, 0.08f + 0.02f * float(k));
+        for (int k = 0; k < 6; ++k) s.snare(grooveStart - 0.5 + k * 0.0625, 0.3f + 0.04f * float(k));
     }
 
-    // Parts 19 to 29: the greetings groove, one bar of 2.42 s per card.
+    // Parts 19 to 29: the greetings groove, one bar per card (part 19's bar
+    // leads into the first card).
     {
         const Harmony* bars[] = {&kAm, &kF, &kC, &kG, &kAm, &kF, &kC, &kG, &kDm, &kE};
         const int riff[16] = {0, -1, 12, 0, -1, 0, 10, -1, 0, -1, 12, 0, -1, 7, 5, -1};
@@ -547,12 +552,12 @@ void compose(Song& s) {
             {76, -1, 79, -1, 84, -1, 83, 79}, {79, -1, 74, -1, 71, -1, 74, -1}, {77, -1, 81, 77, -1, 74, -1, 72},
             {71, -1, 68, -1, 76, -1, -1, -1},
         };
-        const double sixteenth = kBar / 16.0;
         for (int bar = 0; bar < 10; ++bar) {
             const Harmony& h = *bars[bar];
-            double t0 = kGrooveStart + bar * kBar;
+            const double t0 = partAt(19 + bar), length = std::round((partAt(20 + bar) - t0) * 1000.0) / 1000.0;
+            const double sixteenth = length / 16.0;
             s.hit(t0, bar == 0 ? 1.2f : 0.9f, h.notes);
-            s.pad(t0, kBar - 0.1, h.notes, 0.05f);
+            s.pad(t0, length - 0.1, h.notes, 0.05f);
             for (int k = 0; k < 16; ++k) {
                 double t = t0 + k * sixteenth;
                 if (k == 8 || k == 11) s.kick(t, 0.85f);  // the hit brings the one
@@ -571,22 +576,23 @@ void compose(Song& s) {
     }
 
     // Part 29: the closing hit rings into part 30.
-    s.hit(76.9, 1.25f, {45, 57, 64, 69, 71, 72});
-    s.stab(76.9, {57, 64, 69, 71, 76}, 0.25f, 0.7f);
-    s.pad(76.9, 2.0, {57, 64, 71, 72}, 0.06f);
+    const double part29 = partAt(29);
+    s.hit(part29, 1.25f, {45, 57, 64, 69, 71, 72});
+    s.stab(part29, {57, 64, 69, 71, 76}, 0.25f, 0.7f);
+    s.pad(part29, 2.0, {57, 64, 71, 72}, 0.06f);
 
     // Outro from part 30: slow sine chords, a low drone and sparse bells.
-    if (s.length() > s.index(kOutroStart)) {
+    if (s.length() > s.index(outroStart)) {
         double end = double(s.length()) / kRate;
         const Chord chords[] = {{57, 64, 71, 72}, {53, 60, 64, 69}, {48, 55, 64, 71}, {55, 59, 62, 64}, {50, 57, 60, 65}};
         const double span = 16.0;
         int c = 0;
-        for (double t = kOutroStart; t < end; t += span, ++c)
+        for (double t = outroStart; t < end; t += span, ++c)
             s.sinePad(t, span, chords[c % 5], 0.11f, 5.0f);
-        s.sinePad(kOutroStart, end - kOutroStart, {33, 45}, 0.1f, 8.0f);
+        s.sinePad(outroStart, end - outroStart, {33, 45}, 0.1f, 8.0f);
         Rng rng(4242);
         const int pentatonic[] = {69, 72, 74, 76, 79, 81, 84, 86, 88};
-        for (double t = kOutroStart + 1.0; t < end - 6.0; t += 2.0 + 5.0 * rng.uniform())
+        for (double t = outroStart + 1.0; t < end - 6.0; t += 2.0 + 5.0 * rng.uniform())
             s.bell(t, pentatonic[rng.next() % 9], 0.06f + 0.04f * rng.uniform(), rng.bipolar() * 0.7f);
     }
 }
@@ -633,11 +639,13 @@ bool encodeMp3(const std::string& path, const std::vector<int16_t>& pcm) {
 
 }  // namespace
 
+double trackSeconds() { return partAt(kLastPart) + 1.0; }
+
 bool generateMusic(const std::string& dir, double seconds) {
     Song song(seconds);
     compose(song);
-    double fadeEnd = seconds - 0.3, fadeStart = std::max(kOutroStart, fadeEnd - 22.0);
-    std::vector<int16_t> pcm = song.finish(seconds >= kTrackSeconds ? fadeStart : seconds, fadeEnd + 1.0);
+    double fadeEnd = seconds - 0.3, fadeStart = std::max(partAt(30), fadeEnd - 22.0);
+    std::vector<int16_t> pcm = song.finish(seconds >= trackSeconds() ? fadeStart : seconds, fadeEnd + 1.0);
     return encodeMp3(dir + "/qv3.mp3", pcm);
 }
 
