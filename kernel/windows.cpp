@@ -35,7 +35,8 @@ platform::Window* Os::createPopupWindow(const char* className, const char* title
 bool Os::pumpWindowMessages(platform::Window* window) {
     platform::Message message;
     if (!platform::takeMessage(message, window)) return false;
-    if (message.kind == platform::MessageKind::Quit) return true;
+    // A quit signal ends the run the way the quit message does.
+    if (message.kind == platform::MessageKind::Quit || message.kind == platform::MessageKind::QuitRequest) return true;
     platform::dispatchMessage(message);
     return false;
 }

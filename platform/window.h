@@ -26,6 +26,7 @@ enum class MessageKind : int32_t {
     KeyDown,  // key holds the key
     Close,    // the user asked to close the window
     User,     // posted by the program; code holds its own meaning
+    QuitRequest,  // a quit signal arrived: the program should end as if told to
 };
 
 struct Message {
@@ -49,7 +50,7 @@ void unregisterWindowClass(const char* className);
 // keeps the procedure its class had at creation. Null on failure.
 Window* createWindow(const char* className, const char* title, int width, int height, WindowStyle style);
 void destroyWindow(Window* window);
-void windowSize(Window* window, int& width, int& height);  // drawable size in pixels
+void windowSize(Window* window, int& width, int& height);  // picture size in pixels
 
 // Code and text of the last failed call of this layer.
 uint32_t lastErrorCode();
@@ -62,6 +63,15 @@ bool takeMessage(Message& message, Window* filter);
 void dispatchMessage(const Message& message);
 void postMessage(const Message& message);
 void postQuitMessage(int32_t exitCode);
+
+// From now on SIGTERM, SIGINT and SIGHUP no longer end the process: the
+// first one makes takeMessage hand out QuitRequest, first and from then on
+// on every call, whatever the filter, so no loop can miss it. A second
+// signal after that ends the process the signal's default way, for a
+// program that does not get round to quitting. Signals the process was
+// started with ignored stay ignored.
+void catchQuitSignals();
+bool quitSignalled();
 
 // OpenGL. A pixel format asks for colour and depth bits, double buffered.
 Drawable* windowDrawable(Window* window);
@@ -80,9 +90,13 @@ struct DisplayMode {
 // Enumerates the primary display's modes; false past the last one. Without
 // a real display (the offscreen driver) one 800x600 32-bit 60 Hz mode.
 bool enumDisplayMode(int index, DisplayMode& mode);
-// Makes the window full screen in that mode. False when refused.
+// Makes the window full screen showing that mode, on the current context of
+// its drawable: the display keeps its desktop mode, and the picture, drawn
+// at the mode's size (windowSize then reports it), is scaled up to the whole
+// screen with its aspect kept and black bars around. False when refused (a
+// mode the display does not list, or a context that cannot do it).
 bool changeDisplayMode(Window* window, const DisplayMode& mode);
-// Puts the display back into its desktop mode.
+// Ends the full screen of changeDisplayMode (its context still current).
 void restoreDisplayMode(Window* window);
 
 void hideCursor();

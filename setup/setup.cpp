@@ -248,6 +248,10 @@ bool Os::pumpDialogMessages(platform::Dialog*) {
     platform::Message message;
     if (platform::takeMessage(message, nullptr)) {
         if (message.kind == platform::MessageKind::Quit) return true;
+        if (message.kind == platform::MessageKind::QuitRequest) {
+            quitRequested = true;  // as "&Quit": nothing starts
+            return true;
+        }
         platform::dispatchMessage(message);
         return false;
     }

@@ -2,6 +2,7 @@
 // a simulated user acts once the dialog is up, then Start or Quit ends it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -276,6 +277,30 @@ TEST_F(SetupDialog, EscapeAndClosingQuit) {
         EXPECT_FALSE(fresh.setup());
         EXPECT_TRUE(fresh.quitRequested);
         EXPECT_EQ(fresh.readSetting("fullscreen", 99), 1);
+    }
+}
+
+// A quit signal while the dialog is up quits as "&Quit" does; the run's
+// window pump would end a run on it too, later as well as at once.
+TEST_F(SetupDialog, QuitSignalsQuitTheDialogAndEndARun) {
+    registerDriver();
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        auto child = test::runChild([&] {
+            for (int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_DFL);  // as a terminal starts it
+            platform::catchQuitSignals();
+            int pumps = 0;
+            platform::useHeadlessDialogs([&] {
+                if (++pumps == 1) std::raise(signal);
+                if (pumps > 100) std::exit(2);  // the signal was missed
+            });
+            bool started = os.setup();
+            std::exit(!started && os.quitRequested && os.pumpWindowMessages(nullptr) &&
+                              os.pumpWindowMessages(nullptr) && os.readSetting("fullscreen", 99) == 1
+                          ? 0
+                          : 1);
+        });
+        EXPECT_TRUE(child.exited) << "signal " << signal;
+        EXPECT_EQ(child.status, 0) << "signal " << signal << ": " << child.output;
     }
 }
 

@@ -1,6 +1,8 @@
 // platform/window.h on SDL2.
 #include <SDL2/SDL.h>
 
+#include <csignal>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "platform/window.h"
+#include "platform/sdl/sdl_scaled_frame.h"
 #include "platform/sdl/sdl_video.h"
 
 namespace platform {
@@ -20,6 +23,7 @@ struct Window {
     int width = 0, height = 0;  // drawable size asked for
     uint32_t flags = 0;
     int colorBits = 0, depthBits = 0;  // the GL attributes it was made with
+    ScaledFrame frame;  // full screen: the picture at the mode's size
 };
 
 struct GlContext {
@@ -32,6 +36,17 @@ std::map<std::string, WindowProcedure> windowClasses;
 std::deque<Message> queue;
 uint32_t errorCode = 0;
 std::string errorString;
+
+volatile std::sig_atomic_t quitSignal = 0;
+
+void onQuitSignal(int signal) {
+    if (quitSignal) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    quitSignal = signal;
+}
 
 // GL attributes used for every new window until a pixel format asks for others.
 int defaultColorBits = 32, defaultDepthBits = 16;
@@ -175,13 +190,39 @@ void destroyWindow(Window* window) {
 
 void windowSize(Window* window, int& width, int& height) {
     width = height = 0;
-    if (window && window->sdl) SDL_GL_GetDrawableSize(window->sdl, &width, &height);
+    if (window && window->frame.exists()) {
+        width = window->frame.width();
+        height = window->frame.height();
+    } else if (window && window->sdl) {
+        SDL_GL_GetDrawableSize(window->sdl, &width, &height);
+    }
 }
 
 uint32_t lastErrorCode() { return errorCode; }
 const char* lastErrorText() { return errorString.c_str(); }
 
+void catchQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // A signal the parent chose to ignore (nohup, a background job)
+        // stays ignored.
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+bool quitSignalled() { return quitSignal != 0; }
+
 bool takeMessage(Message& message, Window* filter) {
+    if (quitSignal) {
+        message = Message{};
+        message.kind = MessageKind::QuitRequest;
+        return true;
+    }
     collectEvents();
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (it->kind == MessageKind::Quit || !filter || it->window == filter) {
@@ -247,6 +288,7 @@ bool makeCurrent(Drawable* drawable, GlContext* context) {
         fail(2004, "SDL_GL_MakeCurrent");
         return false;
     }
+    w->frame.bind();
     return true;
 }
 
@@ -258,7 +300,14 @@ void deleteGlContext(GlContext* context) {
 
 void swapBuffers(Drawable* drawable) {
     auto* w = reinterpret_cast<Window*>(drawable);
-    if (w && w->sdl) SDL_GL_SwapWindow(w->sdl);
+    if (!w || !w->sdl) return;
+    if (w->frame.exists()) {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(w->sdl, &width, &height);
+        w->frame.present(width, height);
+    }
+    SDL_GL_SwapWindow(w->sdl);
+    w->frame.bind();
 }
 
 void setSwapInterval(int interval) { SDL_GL_SetSwapInterval(interval); }
@@ -280,22 +329,36 @@ bool enumDisplayMode(int index, DisplayMode& mode) {
     return true;
 }
 
+// No mode is ever set: the window covers the desktop as it is, and the
+// picture, drawn at the mode's size, is scaled onto it (ScaledFrame). A
+// process that ends any way at all, SIGKILL included, leaves the display
+// as the user had it. The mode must be one the display lists.
 bool changeDisplayMode(Window* window, const DisplayMode& mode) {
-    if (!window || !window->sdl) return false;
-    SDL_DisplayMode wanted{};
-    wanted.w = mode.width;
-    wanted.h = mode.height;
-    wanted.refresh_rate = mode.frequency;
-    SDL_DisplayMode closest;
-    if (!SDL_GetClosestDisplayMode(0, &wanted, &closest)) return false;
-    if (closest.w != mode.width || closest.h != mode.height) return false;
-    if (SDL_SetWindowDisplayMode(window->sdl, &closest) != 0) return false;
-    return SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN) == 0;
+    if (!window || !window->sdl || mode.width <= 0 || mode.height <= 0) return false;
+    bool listed = false;
+    DisplayMode m;
+    for (int i = 0; !listed && enumDisplayMode(i, m); ++i)
+        listed = m.width == mode.width && m.height == mode.height;
+    if (!listed) return false;
+    // The window covers the display itself first: a window manager then
+    // makes it full screen on request, and without one it already is.
+    int display = SDL_GetWindowDisplayIndex(window->sdl);
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) return false;
+    SDL_SetWindowPosition(window->sdl, bounds.x, bounds.y);
+    SDL_SetWindowSize(window->sdl, bounds.w, bounds.h);
+    if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    if (!window->frame.create(mode.width, mode.height, window->depthBits)) {
+        SDL_SetWindowFullscreen(window->sdl, 0);
+        return false;
+    }
+    return true;
 }
 
 void restoreDisplayMode(Window* window) {
-    if (window && window->sdl && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN))
-        SDL_SetWindowFullscreen(window->sdl, 0);
+    if (!window || !window->sdl) return;
+    window->frame.destroy();
+    if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window->sdl, 0);
 }
 
 void hideCursor() {
