@@ -59,6 +59,13 @@ public:
     // decreasing, advancing at sampleRate, silence after the source's end
     // included.
     virtual double playedFrames() = 0;
+    // True when no sound device could be had and the open output plays to
+    // nobody (the music runs on its clock, unheard).
+    virtual bool silent() const { return false; }
+    // True for an output that plays on a device in real time: its figure is
+    // then held to the monotonic clock (sound/clock_guard.h). An offline
+    // output's clock is its own and is taken as it stands.
+    virtual bool realTime() const { return false; }
 };
 
 // The output in use: the one last set, or the SDL audio device.

@@ -26,6 +26,10 @@ Music::~Music() {
 
 void Music::setUpOutput() {
     if (!output->open(kMixRate, Mp3Stream::kChannels)) fail("Init Failed");
+    if (output->silent() && !toldSilent) {
+        toldSilent = true;
+        logPrintf("no sound device: the music plays silently\r\n");
+    }
 }
 
 ErrorCode Music::open(const char* path) {
@@ -34,6 +38,7 @@ ErrorCode Music::open(const char* path) {
     setUpOutput();
     channel = -1;
     lastMs = 0;
+    playing = false;
     std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
     // A directory opens for reading here but is no file to play.
     struct stat info {};
@@ -63,19 +68,34 @@ ErrorCode Music::play() {
     // the output unchanged, a mono track on both channels.
     if (!output->start(this)) fail("Unable to play");
     channel = 0;
+    playing = true;
+    guard.start(0, platform::monotonicSeconds());
     return Ok;
 }
 
 ErrorCode Music::stop() {
+    timeMs();  // the last figure while it still moves
     output->stop();
+    playing = false;  // the clock stays where it was
     return Ok;
 }
 
 int32_t Music::timeMs() {
-    if (channel < 0) return lastMs;
+    if (channel < 0 || !playing) return lastMs;
     int rate = output->sampleRate();
     if (rate <= 0) return lastMs;
-    double ms = std::floor(output->playedFrames() * 1000.0 / rate);
+    double frames = output->playedFrames();
+    double device = frames / rate;
+    ClockGuard::Fallback before = guard.fallback();
+    double guarded = output->realTime() ? guard.position(device, platform::monotonicSeconds()) : device;
+    if (before == ClockGuard::Fallback::None) {
+        if (guard.fallback() == ClockGuard::Fallback::RanAhead)
+            logPrintf("music> the sound device runs ahead of real time: the production follows the system clock\r\n");
+        else if (guard.fallback() == ClockGuard::Fallback::Stalled)
+            logPrintf("music> the sound device stopped playing: the production follows the system clock\r\n");
+    }
+    // The device's own figure keeps its sample-exact rounding.
+    double ms = guarded == device ? std::floor(frames * 1000.0 / rate) : std::floor(guarded * 1000.0);
     if (!(ms >= 0)) ms = 0;
     if (ms > std::numeric_limits<int32_t>::max()) ms = std::numeric_limits<int32_t>::max();
     if (int32_t(ms) > lastMs) lastMs = int32_t(ms);

@@ -9,6 +9,10 @@
 // Every failure is fatal: a box captioned "Exit Error" with the failure's
 // text, then the output is closed and the process ends with status 1.
 //
+// The output's figure goes through a ClockGuard, so a device that runs
+// ahead or stalls cannot drag the production with it; the first time the
+// guard takes over, log.txt says so.
+//
 // Threads: everything here is called from the main thread. While playing,
 // the output's thread calls fill, which alone uses the decoder; play hands
 // the decoder over by starting the output and stop takes it back.
@@ -19,6 +23,7 @@
 
 #include "kernel/error.h"
 #include "platform/sound.h"
+#include "sound/clock_guard.h"
 
 class Mp3Stream;
 
@@ -59,4 +64,7 @@ private:
     size_t byteCount = 0;
     platform::SoundOutput* output;
     int32_t lastMs = 0;
+    bool playing = false;
+    ClockGuard guard;
+    bool toldSilent = false;
 };

@@ -134,6 +134,46 @@ TEST(Music, ClockOnTheDummyDeviceStartsAtZeroAndKeepsRealTimePastTheEnd) {
     EXPECT_EQ(music.timeMs(), stopped);
 }
 
+// A silent device whose figure races 100x ahead of the wall clock, as a
+// null sink that swallows samples as fast as they come.
+class RacingOutput final : public ManualOutput {
+public:
+    bool start(platform::SoundSource* s) override {
+        started = platform::monotonicSeconds();
+        return ManualOutput::start(s);
+    }
+    double playedFrames() override { return 100 * (platform::monotonicSeconds() - started) * sampleRate(); }
+    bool silent() const override { return true; }
+    bool realTime() const override { return true; }
+    double started = 0;
+};
+
+TEST(Music, ARacingDeviceCannotDragTheClockAheadOfRealTimeAndLogTxtSaysSo) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::makeTrack("t.mp3", 0.3));
+    RacingOutput output;
+    OutputSelection selection(&output);
+    Music music("t.mp3");
+    ASSERT_EQ(music.play(), Ok);
+    double start = platform::monotonicSeconds();
+    int32_t last = 0;
+    while (platform::monotonicSeconds() - start < 0.1) {
+        last = music.timeMs();
+        double realMs = (platform::monotonicSeconds() - start) * 1000.0;
+        ASSERT_LE(last, realMs + 1000 * ClockGuard::kLeadSeconds + 5);
+    }
+    EXPECT_GT(last, 0);
+    music.stop();
+    std::string log = test::readFile("log.txt");
+    const std::string lines[] = {"no sound device: the music plays silently\r\n",
+                                 "music> the sound device runs ahead of real time"};
+    for (const std::string& line : lines) {
+        size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "said twice: " << log;
+    }
+}
+
 enum class Content { None, Mp3, Text, Empty, Directory };
 
 struct FailureCase {

@@ -44,6 +44,7 @@ public:
             SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
             if (!openDevice(rate, channels)) return false;
             std::fprintf(stderr, "no sound device: the music plays silently\n");
+            silent_ = true;
         }
         const char* driver = SDL_GetCurrentAudioDriver();
         hardwareClock_ = !driver || (std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "disk") != 0);
@@ -56,6 +57,7 @@ public:
     }
 
     bool openDevice(int rate, int channels) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // see ensureVideo
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         SDL_AudioSpec want{}, have{};
         want.freq = rate;
@@ -106,6 +108,9 @@ public:
         SDL_UnlockAudioDevice(device_);
     }
 
+    bool silent() const override { return device_ != 0 && silent_; }
+    bool realTime() const override { return true; }
+
     void close() override {
         if (device_ == 0) return;
         stop();
@@ -144,6 +149,9 @@ private:
     // Set by open on the main thread while no callback runs.
     int rate_ = 0, channels_ = 0, bufferFrames_ = kBufferFrames;
     bool hardwareClock_ = true;
+    // On SDL's silent driver for want of a device; the choice is the
+    // process's from then on (the driver hint stays).
+    bool silent_ = false;
     // Guarded by SDL's device lock: the callback owns them while playing.
     SoundSource* source_ = nullptr;
     uint64_t handed_ = 0;
