@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -323,7 +324,7 @@ TEST_F(CaptureTest, InterruptedVideoIsComplete) {
 TEST_F(CaptureTest, CommandLine) {
     test::ChildResult help = capture({"--help"});
     EXPECT_TRUE(help.exited && help.status == 0);
-    for (const char* word : {"--at", "--from", "--to", "--fps", "--size", "-o", "FOLDER/", "part 33", "Ctrl-C"})
+    for (const char* word : {"--at", "--from", "--to", "--fps", "--size", "-o", "FOLDER/", "part 33", "Ctrl-C", "--sheet", "--every"})
         EXPECT_NE(help.output.find(word), std::string::npos) << word;
 
     const std::vector<std::vector<std::string>> refused = {
@@ -341,6 +342,10 @@ TEST_F(CaptureTest, CommandLine) {
         {"--at", "3", "-o", "v.mp4"},
         {"--colour", "-o", "v.mp4"},
         {"-o"},
+        {"--every", "5", "-o", "v.mp4"},              // a step without a sheet
+        {"--sheet", "sheet.mp4"},                    // a sheet is a picture
+        {"--sheet", "s.png", "--at", "3"},
+        {"--sheet", "s.png", "--every", "0"},
     };
     for (const auto& args : refused) {
         test::ChildResult r = capture(args);
@@ -356,6 +361,35 @@ TEST_F(CaptureTest, CommandLine) {
     EXPECT_TRUE(late.exited && late.status == 1) << late.output;
     EXPECT_FALSE(fs::exists("late.png"));
     EXPECT_NE(late.output.find("no frame"), std::string::npos) << late.output;
+}
+
+// The contact sheet: parts 0 to 2 (--to 12 keeps those whose middles lie
+// before it) in two rows of two tiles, each tile the frame at the middle of
+// its part, as --at draws it, with a label band below holding light text.
+TEST_F(CaptureTest, SheetTilesAreTheFramesAtTheMiddleOfEachPart) {
+    test::ChildResult r = capture({"--sheet", "s.png", "--to", "12", "--size", "64x48"});
+    ASSERT_TRUE(r.exited && r.status == 0) << r.output;
+    EXPECT_NE(r.output.find("3 tiles"), std::string::npos) << r.output;
+    const int gap = 4, band = 13, sheetW = gap + 2 * (64 + gap), sheetH = gap + 2 * (48 + band + gap);
+    Picture sheet = readPicture("s.png", sheetW, sheetH);
+    ASSERT_EQ(sheet.rgb.size(), size_t(sheetW * sheetH * 3));
+    r = capture({"--at", "8.25", "--size", "64x48", "-o", "part1.png"});  // part 1: 6.5 to 10.0
+    ASSERT_TRUE(r.exited && r.status == 0) << r.output;
+    Picture frame = readPicture("part1.png", 64, 48);
+    ASSERT_EQ(frame.rgb.size(), size_t(64 * 48 * 3));
+    const int x0 = gap + 64 + gap, y0 = gap;  // the second tile
+    int differing = 0, lit = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) differing += std::memcmp(sheet.at(x0 + x, y0 + y), frame.at(x, y), 3) != 0;
+    EXPECT_EQ(differing, 0);
+    for (int y = y0 + 48; y < y0 + 48 + band; ++y)
+        for (int x = x0; x < x0 + 64; ++x) lit += sheet.at(x, y)[0] > 200;
+    EXPECT_GT(lit, 20) << "no label";
+
+    // --every: a tile per step over the range, none at or past its end.
+    r = capture({"--sheet", "e.png", "--every", "2.5", "--from", "50", "--to", "57.5", "--size", "32x24"});
+    ASSERT_TRUE(r.exited && r.status == 0) << r.output;
+    EXPECT_NE(r.output.find("3 tiles from 50.000 s to 55.000 s"), std::string::npos) << r.output;
 }
 
 // Outputs that cannot be made end the capture with status 1 and say why,

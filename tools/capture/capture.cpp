@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,10 +30,19 @@ std::string clockText(double seconds) {
 }  // namespace
 
 Capture::Capture(const CaptureOptions& options, CaptureSoundOutput& sound) : options_(options), sound_(sound) {
-    if (options_.single) limit_ = 1;
+    if (options_.sheet) {
+        tiles_ = sheetTiles(scriptPartTable(), options_.every, options_.from, options_.to);
+        limit_ = int64_t(tiles_.size());
+    } else if (options_.single) limit_ = 1;
     else if (options_.to >= 0) limit_ = framesBefore(options_.to);
     expected_ = limit_;
     terminal_ = !options_.quiet && isatty(STDERR_FILENO);
+}
+
+double Capture::timeOf(int64_t i) const {
+    if (options_.sheet)
+        return tiles_.empty() ? options_.from : tiles_[size_t(std::clamp<int64_t>(i, 0, int64_t(tiles_.size()) - 1))].time;
+    return options_.from + double(i) / options_.fps;
 }
 
 int64_t Capture::framesBefore(double to) const {
@@ -49,7 +59,9 @@ bool Capture::begin(std::string& error) {
     format.height = options_.height;
     format.fps = options_.fps;
     format.audioCodec = options_.audioCodec;
-    if (options_.folder || options_.picture)
+    if (options_.sheet)
+        sink_ = makeSheetSink(options_.output, format, tiles_);
+    else if (options_.folder || options_.picture)
         sink_ = makePictureSink(options_.output, options_.picture, format);
     else
         sink_ = makeVideoSink(options_.output, format);
@@ -58,7 +70,7 @@ bool Capture::begin(std::string& error) {
 }
 
 void Capture::setProductionEnd(double end) {
-    if (end <= 0) return;
+    if (end <= 0 || options_.sheet) return;  // a sheet's tiles all lie before the end
     // Part 33 fires at the first frame at or past its time and ends the
     // production before that frame is shown; one frame more than that is
     // the bound should it not.
@@ -74,7 +86,7 @@ bool Capture::frameTaken(const std::vector<uint8_t>& rgb) {
     // The samples heard while this frame is on screen, up to the next one.
     if (frames_ == 0) firstFrameAt_ = now();
     heard_.clear();
-    sound_.advanceToFrame(frames_ + 1, heard_);
+    if (!options_.sheet) sound_.advanceToFrame(frames_ + 1, heard_);  // a sheet has no sound
     if (!sink_->addFrame(rgb, error_) || !sink_->addSound(heard_, error_)) {
         failed_ = true;
         return false;
@@ -128,9 +140,15 @@ int Capture::finish(int demoStatus, const char* how) {
     }
     double spent = now() - startedAt_;
     char summary[400];
-    std::snprintf(summary, sizeof summary, "%lld frames from %.3f s to %.3f s at %g frames/s, %dx%d, into %s (%s)",
-                  static_cast<long long>(frames_), options_.from, timeOf(frames_), options_.fps, options_.width,
-                  options_.height, options_.output.c_str(), how);
+    if (options_.sheet) {
+        std::snprintf(summary, sizeof summary, "a contact sheet of %lld tiles from %.3f s to %.3f s, %dx%d each, into %s (%s)",
+                      static_cast<long long>(frames_), timeOf(0), timeOf(frames_ - 1), options_.width,
+                      options_.height, options_.output.c_str(), how);
+    } else {
+        std::snprintf(summary, sizeof summary, "%lld frames from %.3f s to %.3f s at %g frames/s, %dx%d, into %s (%s)",
+                      static_cast<long long>(frames_), options_.from, timeOf(frames_), options_.fps, options_.width,
+                      options_.height, options_.output.c_str(), how);
+    }
     if (ok) {
         std::fprintf(stderr, "quillon-capture: %s in %.1f s\n", summary, spent);
         logPrintf("CAPTURE> %s\r\n", summary);

@@ -1,7 +1,8 @@
 // The capture: the frame clock, the frames and sound handed to the sink,
 // the progress line and how the capture ends.
 //
-// Frame i is drawn at from + i / fps. The clock moves only when a frame has
+// Frame i is drawn at from + i / fps, or for a contact sheet at the time
+// of its tile i. The clock moves only when a frame has
 // been taken (frameTaken), so both passes of a frame, the update pass and
 // the render pass, see the same t. The sound output's clock moves with it
 // and the samples between two frames go to the sink with the earlier one.
@@ -17,6 +18,7 @@
 #include "tools/capture/capture_sound.h"
 #include "tools/capture/frame_sink.h"
 #include "tools/capture/options.h"
+#include "tools/capture/sheet.h"
 
 class Capture {
 public:
@@ -49,7 +51,7 @@ public:
     static volatile std::sig_atomic_t stopRequested;  // the signal's number
 
 private:
-    double timeOf(int64_t i) const { return options_.from + double(i) / options_.fps; }
+    double timeOf(int64_t i) const;
     // Frames before `to`, or -1 when open ended.
     int64_t framesBefore(double to) const;
     void progress(bool last);
@@ -69,4 +71,5 @@ private:
     double lastShown_ = -1;
     bool terminal_ = false;
     std::vector<int16_t> heard_;
+    std::vector<SheetTile> tiles_;  // a contact sheet's moments, one frame each
 };

@@ -18,7 +18,7 @@ bool number(const char* text, double& value) {
     return errno == 0 && end && *end == '\0' && std::isfinite(value);
 }
 
-bool size(const char* text, int& width, int& height) {
+bool readSize(const char* text, int& width, int& height) {
     if (!text) return false;
     char* end = nullptr;
     long w = std::strtol(text, &end, 10);
@@ -43,7 +43,7 @@ bool endsWith(const std::string& s, const char* tail) {
 }  // namespace
 
 bool parseOptions(int argc, char** argv, CaptureOptions& o, std::string& error) {
-    bool at = false, from = false, to = false, fps = false;
+    bool at = false, from = false, to = false, fps = false, size = false, every = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -83,7 +83,8 @@ bool parseOptions(int argc, char** argv, CaptureOptions& o, std::string& error) 
             ++i;
         } else if (arg == "--size") {
             if (!needs("WIDTHxHEIGHT")) return false;
-            if (!size(value, o.width, o.height)) {
+            size = true;
+            if (!readSize(value, o.width, o.height)) {
                 error = "--size: \"" + std::string(value) + "\" is not WIDTHxHEIGHT (1 to 8192 each)";
                 return false;
             }
@@ -91,6 +92,19 @@ bool parseOptions(int argc, char** argv, CaptureOptions& o, std::string& error) 
         } else if (arg == "-o" || arg == "--output") {
             if (!needs("a file or folder name")) return false;
             o.output = value;
+            ++i;
+        } else if (arg == "--sheet") {
+            if (!needs("a .png file name")) return false;
+            o.output = value;
+            o.sheet = true;
+            ++i;
+        } else if (arg == "--every") {
+            if (!needs("a step in seconds")) return false;
+            if (!number(value, o.every) || o.every <= 0) {
+                error = "--every: \"" + std::string(value) + "\" is not a step in seconds (above 0)";
+                return false;
+            }
+            every = true;
             ++i;
         } else if (arg == "--audio-codec") {
             if (!needs("an ffmpeg audio encoder name")) return false;
@@ -102,8 +116,31 @@ bool parseOptions(int argc, char** argv, CaptureOptions& o, std::string& error) 
         }
     }
     if (o.output.empty()) {
-        error = "no output: give -o FILE.png, -o FOLDER/ or -o VIDEO.mp4";
+        error = "no output: give -o FILE.png, -o FOLDER/, -o VIDEO.mp4 or --sheet SHEET.png";
         return false;
+    }
+    if (every && !o.sheet) {
+        error = "--every sets the step of a contact sheet: it goes with --sheet";
+        return false;
+    }
+    if (o.sheet) {
+        if (at || fps) {
+            error = "a contact sheet takes its own moments: --at and --fps do not go with --sheet";
+            return false;
+        }
+        if (!endsWith(o.output, ".png")) {
+            error = "--sheet writes one picture: give it a .png file name";
+            return false;
+        }
+        if (to && o.to <= o.from) {
+            error = "--to must come after --from";
+            return false;
+        }
+        if (!size) {  // small tiles: the sheet is for seeing the whole at once
+            o.width = 256;
+            o.height = 192;
+        }
+        return true;
     }
     if (at && (from || to)) {
         error = "--at takes one frame; it does not go with --from or --to";
@@ -134,6 +171,7 @@ void printUsage(std::FILE* out) {
         "usage: quillon-capture --at SECONDS -o FRAME.png [--size WxH]\n"
         "       quillon-capture [--from A] [--to B] [--fps N] [--size WxH] -o VIDEO.mp4\n"
         "       quillon-capture [--from A] [--to B] [--fps N] [--size WxH] -o FOLDER/\n"
+        "       quillon-capture --sheet SHEET.png [--every S] [--from A] [--to B] [--size WxH]\n"
         "\n"
         "Renders the production offline, with the same kernel, demo, script and effects\n"
         "as the player, into an offscreen picture of the chosen size (no window, no\n"
@@ -159,6 +197,12 @@ void printUsage(std::FILE* out) {
         "                  VIDEO.ext  a video with the music's samples from A to B, made by\n"
         "                             the ffmpeg program: H.264 and AAC in .mp4, FLAC in\n"
         "                             .mkv, 16-bit PCM in .mov\n"
+        "  --sheet FILE    a contact sheet, one .png picture: a labelled tile for every\n"
+        "                  part (its number and time), drawn at the middle of the part\n"
+        "                  so that no flash hides it; tiles of 256x192 unless --size\n"
+        "                  says otherwise; --from and --to keep the parts between\n"
+        "  --every S       with --sheet: a tile every S seconds from A (default 0) up\n"
+        "                  to B (default the production's end) instead\n"
         "  --audio-codec C ffmpeg's audio encoder for a video (e.g. aac, alac, flac,\n"
         "                  pcm_s16le), where the container takes it\n"
         "  -q, --quiet     no progress line\n"

@@ -16,6 +16,8 @@ struct CaptureOptions {
     bool picture = false;  // -o names one .png file
     std::string audioCodec;
     bool quiet = false;    // no progress line
+    bool sheet = false;    // --sheet: a contact sheet into the one .png file
+    double every = 0.0;    // sheet tiles this many seconds apart; 0: one per part
 };
 
 // Reads argv into options. False with the reason in error (a usage error).
