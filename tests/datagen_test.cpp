@@ -2,7 +2,7 @@
 // every picture decodes to a power-of-two RGB picture the texture upload
 // accepts, text plates are light text on black, both scenes are closed
 // meshes wound counter-clockwise seen from outside, and the camera paths
-// fly around the scenes without entering them and look at them.
+// keep out of the scenes and film their lit sides.
 //
 // The assets come from the checkout's data/ when make data wrote it with the
 // current generator, otherwise from one generator run without the music,
@@ -206,46 +206,57 @@ std::vector<V> samples(SplinePath* p, int n) {
     return out;
 }
 
-TEST_F(GeneratedData, CamerasCircleTheScenesInOppositeWaysWithoutEnteringThem) {
+double nearestVertex(const LoadedMesh& m, V p) {
+    double nearest = 1e30;
+    for (const V& v : m.vertices) nearest = std::min(nearest, dot(v - p, v - p));
+    return std::sqrt(nearest);
+}
+
+// camera_line_droit2.spl flies the route through both scenes (part 1's star
+// scene, the closing's mushroom world); camera_line_invert2.spl circles the
+// great star of the star scene. The mesh effect's light shines from
+// (100, 50, 50): a camera sees lit faces when it does not look into it.
+TEST_F(GeneratedData, CamerasLookAtLitSidesAndNeverEnterTheScenes) {
     LoadedMesh star = loadMesh(path("etoile-donuts/etoile-donuts.3ds"));
     LoadedMesh world = loadMesh(path("champi/champiworld.3ds"));
     ASSERT_FALSE(star.vertices.empty());
     ASSERT_FALSE(world.vertices.empty());
-    double turning[2] = {0, 0};
-    int file = 0;
-    for (const char* name : {"etoile-donuts/camera_line_droit2.spl", "etoile-donuts/camera_line_invert2.spl"}) {
-        SCOPED_TRACE(name);
-        SplinePathList paths = readSplinePathsText(path(name).c_str());
-        ASSERT_GE(paths.size(), 2);
-        std::vector<V> eye = samples(paths[0], 300), target = samples(paths[1], 300);
-        for (size_t i = 0; i < eye.size(); ++i) {
-            // The scene's centre is inside the view (120 degrees, 4:3).
-            V look = target[i] - eye[i], centre = V{0, 0, 0} - eye[i];
-            double c = dot(look, centre) / std::sqrt(dot(look, look) * dot(centre, centre));
-            EXPECT_GT(c, std::cos(50.0 * M_PI / 180.0)) << "sample " << i;
-            // Never inside the star scene (vertices no closer than 25 units).
-            double nearest = 1e30;
-            for (const V& v : star.vertices) nearest = std::min(nearest, dot(v - eye[i], v - eye[i]));
-            EXPECT_GT(std::sqrt(nearest), 25.0) << "sample " << i;
-            if (i + 1 < eye.size()) turning[file] += eye[i].x * eye[i + 1].y - eye[i].y * eye[i + 1].x;
+    const V light{100.0 / 122.47, 50.0 / 122.47, 50.0 / 122.47};
+    auto unit = [](V a) {
+        double l = std::sqrt(dot(a, a));
+        return V{a.x / l, a.y / l, a.z / l};
+    };
+
+    SplinePathList journey = readSplinePathsText(path("etoile-donuts/camera_line_droit2.spl").c_str());
+    ASSERT_GE(journey.size(), 2);
+    std::vector<V> eye = samples(journey[0], 600), target = samples(journey[1], 600);
+    for (size_t i = 0; i + 1 < eye.size(); ++i) {
+        SCOPED_TRACE("journey sample " + std::to_string(i));
+        V look = unit(target[i] - eye[i]);
+        // The gaze swings across the route, but never behind, nor so far
+        // round that what faces the camera faces away from the light.
+        V ahead = eye[i + 1] - eye[i], flat = target[i] - eye[i];
+        ahead.z = flat.z = 0.0;  // in plan: the eye climbs and dives as it goes
+        EXPECT_GT(dot(unit(flat), unit(ahead)), 0.2) << "looks where it goes";
+        EXPECT_LT(dot(look, light), 0.2) << "looks away from the light";
+        EXPECT_GT(nearestVertex(star, eye[i]), 30.0);
+        double top = -1e30;  // the closing's eye stays above what is beneath and near it
+        for (const V& v : world.vertices) {
+            double dx = v.x - eye[i].x, dy = v.y - eye[i].y;
+            if (dx * dx + dy * dy < 80.0 * 80.0) top = std::max(top, v.z);
         }
-        if (file == 0) {
-            // The closing part films the mushroom world with this file: the
-            // eye stays well above everything beneath and near it.
-            for (size_t i = 0; i < eye.size(); ++i) {
-                double top = -1e30;
-                for (const V& v : world.vertices) {
-                    double dx = v.x - eye[i].x, dy = v.y - eye[i].y;
-                    if (dx * dx + dy * dy < 80.0 * 80.0) top = std::max(top, v.z);
-                }
-                EXPECT_GT(eye[i].z - top, 20.0) << "sample " << i;
-            }
-        }
-        ++file;
+        EXPECT_GT(eye[i].z - top, 20.0);
     }
-    // One circles counter-clockwise seen from above, the other clockwise.
-    EXPECT_GT(turning[0], 0.0);
-    EXPECT_LT(turning[1], 0.0);
+
+    SplinePathList orbit = readSplinePathsText(path("etoile-donuts/camera_line_invert2.spl").c_str());
+    ASSERT_GE(orbit.size(), 2);
+    eye = samples(orbit[0], 200);
+    target = samples(orbit[1], 200);
+    for (size_t i = 0; i < eye.size(); ++i) {
+        SCOPED_TRACE("orbit sample " + std::to_string(i));
+        EXPECT_GT(dot(unit(eye[i] - target[i]), light), std::cos(65.0 * M_PI / 180.0)) << "on the lit side";
+        EXPECT_GT(nearestVertex(star, eye[i]), 30.0);
+    }
 }
 
 TEST(DatagenArguments, UsageAndUnwritableFoldersFail) {
