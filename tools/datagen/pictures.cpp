@@ -2,10 +2,13 @@
 // they are added onto the scene), the four backgrounds, the mushroom
 // picture and the loading picture. All are 512 x 512, so every RGB row is
 // 1536 bytes, and are painted per pixel from seeded noise and simple shapes.
+// Where a camera's view is drawn over a quarter of a background, that
+// quarter is composed as a screen or a window in the picture.
 //
 // The text plates are shown on a fifth of the screen's width and height
 // (about 160 x 120 pixels at 800 x 600), squeezed to 4:3, so their words are
 // set large and bold with a soft glow.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -109,6 +112,41 @@ void addRule(Image& img, float cy, float halfWidth, Vec3 colour) {
     }
 }
 
+// A screen's frame along the inner edges of one quarter of the picture:
+// the quarter is where a viewport draws a camera's view, so the picture's
+// edges close it on the other two sides. right / below: which edges of the
+// quarter (x0..x1, y0..y1) the bars run along. A bright bevel on the side
+// facing the screen, a darker body, a soft shadow outside.
+void addScreenFrame(Image& img, int x0, int x1, int y0, int y1, bool right, bool below, Vec3 metal) {
+    const float bar = 12.0f;
+    int ex = right ? x1 : x0, ey = below ? y1 : y0;  // the edges the bars sit on
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            bool inY = py >= float(y0) - bar && py <= float(y1) + bar;
+            bool inX = px >= float(x0) - bar && px <= float(x1) + bar;
+            // Distance outwards from the quarter's edge, for either bar.
+            float dx = right ? px - float(ex) : float(ex) - px;
+            float dy = below ? py - float(ey) : float(ey) - py;
+            float d = 1e9f;
+            if (inY && dx >= 0.0f) d = std::min(d, dx);
+            if (inX && dy >= 0.0f) d = std::min(d, dy);
+            if (d > bar + 10.0f) continue;
+            float* p = img.at(x, y);
+            Vec3 c{p[0], p[1], p[2]};
+            if (d <= bar) {
+                float bevel = std::exp(-d * 0.9f) * 0.9f + std::exp(-(bar - d) * 1.2f) * 0.35f;
+                float ridge = 0.55f + 0.45f * std::sin(d / bar * kPi);
+                c = metal * ridge + rgb(0.8f, 0.9f, 1.0f) * bevel;
+            } else {
+                c = c * (0.35f + 0.065f * (d - bar));  // shadow
+            }
+            p[0] = c.x;
+            p[1] = c.y;
+            p[2] = c.z;
+        }
+}
+
 bool save(const std::string& path, const Image& img) { return writeJpeg(path, img, 92); }
 
 // ---------------------------------------------------------------------------
@@ -162,41 +200,90 @@ bool logoPlate(const std::string& path, Font& bold) {
     return save(path, img);
 }
 
-bool greetingsPlate(const std::string& path, Font& header, Font& bold, const std::vector<std::string>& names, Vec3 glow) {
+// Thickens a mask by r pixels (the largest coverage within a disc): the
+// weight that lets small letters survive being squeezed onto the screen.
+Mask embolden(const Mask& m, int r) {
+    Mask out(m.width, m.height);
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x) {
+            float v = 0.0f;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx)
+                    if (dx * dx + dy * dy <= r * r + r) v = std::max(v, m.get(x + dx, y + dy));
+            out.at(x, y) = v;
+        }
+    return out;
+}
+
+// Three names as large as the plate takes them, thickened, in one
+// saturated colour that pales to near white in the letters' middle rows,
+// over a glow of the same colour. The plate is added onto the cube scene,
+// so it can only brighten it: the letters are bright and the colour strong.
+bool greetingsPlate(const std::string& path, Font& bold, const std::vector<std::string>& names, Vec3 colour) {
     Image img(kSize, kSize);
-    Mask head(kSize, kSize);
-    header.drawCentred(head, "greetings to", 50, 256.0f, 92.0f);
-    addGlowingText(img, head, glow * 0.6f + rgb(0.4f, 0.4f, 0.4f), glow * 0.8f + rgb(0.2f, 0.2f, 0.2f), 55.0f, 92.0f, glow * 0.5f);
-    addRule(img, 122.0f, 130.0f, glow * 0.8f);
     Mask text(kSize, kSize);
-    float baseline = 215.0f;
+    const float lineStep = 158.0f, firstBaseline = 256.0f - lineStep + 48.0f;
+    float baseline = firstBaseline;
     for (const std::string& n : names) {
-        int size = bold.fitSize(n, 470.0f, 84);
+        int size = bold.fitSize(n, 480.0f, 132);
         bold.drawCentred(text, n, size, 256.0f, baseline);
-        baseline += 118.0f;
+        baseline += lineStep;
     }
-    addGlowingText(img, text, rgb(1.0f, 1.0f, 1.0f), rgb(0.85f, 0.9f, 1.0f), 150.0f, 460.0f, glow);
+    Mask heavy = embolden(text, 4);
+    Mask wide = heavy, near = heavy;
+    blur(wide, 8);
+    blur(near, 3);
+    addMask(img, wide, colour * 0.5f);
+    addMask(img, near, colour * 0.7f);
+    for (int y = 0; y < kSize; ++y) {
+        // Within each line: the colour at the top and bottom, paler between.
+        float phase = std::fmod(float(y) - (firstBaseline - 96.0f) + lineStep * 4.0f, lineStep) / 96.0f;
+        float pale = 0.8f * std::sin(kPi * clamp01(phase));
+        Vec3 fill = lerp(colour, rgb(1.0f, 1.0f, 1.0f), pale);
+        for (int x = 0; x < kSize; ++x) {
+            float c = heavy.get(x, y);
+            if (c <= 0.0f) continue;
+            float* p = img.at(x, y);
+            p[0] = p[0] * (1.0f - c) + fill.x * c;
+            p[1] = p[1] * (1.0f - c) + fill.y * c;
+            p[2] = p[2] * (1.0f - c) + fill.z * c;
+        }
+    }
     return save(path, img);
 }
 
 // ---------------------------------------------------------------------------
 // Backgrounds
 
+// The star scene's split screen: the two quarters where the cameras film
+// (top left and bottom right) are screens set in the nebula, their inside a
+// deep blue glow with its own stars, so the meshes stand out against it and
+// no camera quarter is ever black.
 bool starBackground(const std::string& path) {
     Image img(kSize, kSize);
-    paint(img, [](float x, float y) {
+    const int half = kSize / 2;
+    paint(img, [&](float x, float y) {
         float u = x / kSize, v = y / kSize;
+        bool screen = (x < half) == (y < half);
+        if (screen) {
+            float cx = x < half ? 0.25f : 0.75f, cy = y < half ? 0.25f : 0.75f;
+            float r2 = (u - cx) * (u - cx) + (v - cy) * (v - cy);
+            float n = fbm(u * 5.0f, v * 5.0f, 4, 13u);
+            Vec3 deep = lerp(rgb(0.07f, 0.1f, 0.22f), rgb(0.2f, 0.16f, 0.36f), std::exp(-r2 * 30.0f));
+            return deep * (0.8f + 0.45f * n);
+        }
         Vec3 base = lerp(rgb(0.015f, 0.01f, 0.05f), rgb(0.04f, 0.015f, 0.08f), v);
         float n = fbm(u * 3.0f, v * 3.0f, 6, 11u);
         float cloud = smoothstep(0.42f, 0.82f, n);
         float hue = fbm(u * 2.0f + 4.0f, v * 2.0f, 4, 23u);
         Vec3 colour = lerp(rgb(0.55f, 0.08f, 0.45f), rgb(0.05f, 0.35f, 0.55f), smoothstep(0.35f, 0.65f, hue));
         float dust = smoothstep(0.5f, 0.75f, fbm(u * 6.0f, v * 6.0f, 5, 37u));
-        float glow = std::exp(-((u - 0.62f) * (u - 0.62f) + (v - 0.4f) * (v - 0.4f)) * 6.0f);
-        return base + colour * (cloud * 0.75f * (1.0f - 0.6f * dust)) + rgb(0.25f, 0.12f, 0.3f) * (glow * 0.25f * cloud);
+        return base + colour * (cloud * 0.85f * (1.0f - 0.6f * dust)) + rgb(0.12f, 0.05f, 0.15f) * cloud;
     });
     Rng rng(1001);
     addStarField(img, rng, 650, 0.9f);
+    addScreenFrame(img, 0, half, 0, half, true, true, rgb(0.25f, 0.3f, 0.45f));
+    addScreenFrame(img, half, kSize, half, kSize, false, false, rgb(0.25f, 0.3f, 0.45f));
     return save(path, img);
 }
 
@@ -239,6 +326,8 @@ bool gridBackground(const std::string& path) {
     return save(path, img);
 }
 
+// Behind the greetings: the plates are added onto it, so it is kept dark,
+// darkest in the middle band where they swing, with the colour at the rim.
 bool burstBackground(const std::string& path) {
     Image img(kSize, kSize);
     paint(img, [](float x, float y) {
@@ -247,13 +336,13 @@ bool burstBackground(const std::string& path) {
         float angle = std::atan2(dy, dx) + 0.15f * std::sin(d * 3.0f);
         float wedge = std::sin(angle * 9.0f);
         float w = smoothstep(-0.15f, 0.15f, wedge);
-        Vec3 a = rgb(0.22f, 0.05f, 0.03f), b = rgb(0.09f, 0.02f, 0.07f);
+        Vec3 a = rgb(0.16f, 0.04f, 0.03f), b = rgb(0.05f, 0.01f, 0.05f);
         Vec3 c = lerp(b, a, w);
-        float glow = std::exp(-d * d * 5.0f);
         float cloud = fbm(x * 0.008f, y * 0.008f, 5, 91u);
-        float vignette = 1.0f - smoothstep(0.6f, 1.3f, d);
-        float grain = valueNoise(x * 0.9f, y * 0.9f, 93u) * 0.03f;
-        return (c * (0.6f + 0.8f * cloud) + rgb(0.55f, 0.25f, 0.05f) * glow) * vignette + rgb(grain, grain * 0.5f, grain * 0.3f);
+        float quiet = 0.25f + 0.75f * smoothstep(0.35f, 0.95f, d);
+        float grain = valueNoise(x * 0.9f, y * 0.9f, 93u) * 0.02f;
+        Vec3 rim = rgb(0.85f, 0.3f, 0.1f) * (smoothstep(0.95f, 1.4f, d) * (0.3f + 0.7f * w));
+        return c * ((0.6f + 0.8f * cloud) * quiet) + rim + rgb(grain, grain * 0.5f, grain * 0.3f);
     });
     return save(path, img);
 }
@@ -324,43 +413,60 @@ bool shadeMushroom(const Mushroom& m, float x, float y, Vec3& out) {
     return false;
 }
 
+// Behind the closing: the mushroom world is flown through in the top-left
+// quarter, so that quarter is a window in the picture, framed in wood on
+// its two inner sides, with a dusk sky behind the world's hills. The
+// mushrooms stand outside it, the big one on the right.
 bool mushroomPicture(const std::string& path) {
     Image img(kSize, kSize);
-    const Mushroom big{256.0f, 430.0f, 1.0f, rgb(0.85f, 0.07f, 0.05f), 7u};
-    const Mushroom left{108.0f, 462.0f, 0.36f, rgb(0.9f, 0.35f, 0.05f), 8u};
-    const Mushroom right{402.0f, 470.0f, 0.5f, rgb(0.75f, 0.05f, 0.12f), 9u};
+    const Mushroom big{392.0f, 478.0f, 0.7f, rgb(0.85f, 0.07f, 0.05f), 7u};
+    const Mushroom left{92.0f, 470.0f, 0.42f, rgb(0.9f, 0.35f, 0.05f), 8u};
+    const Mushroom small{205.0f, 492.0f, 0.26f, rgb(0.75f, 0.05f, 0.12f), 9u};
+    const int half = kSize / 2;
     paint(img, [&](float x, float y) {
-        float dx = (x - 256.0f) / 256.0f, dy = (y - 170.0f) / 256.0f;
+        if (x < half && y < half) {
+            float v = y / float(half);
+            Vec3 sky = lerp(rgb(0.06f, 0.07f, 0.24f), rgb(0.42f, 0.22f, 0.42f), smoothstep(0.0f, 0.75f, v));
+            sky = lerp(sky, rgb(0.95f, 0.55f, 0.3f), smoothstep(0.6f, 1.0f, v));
+            float cloud = smoothstep(0.5f, 0.8f, fbm(x * 0.012f, y * 0.04f, 5, 311u));
+            return lerp(sky, rgb(0.95f, 0.7f, 0.6f), cloud * 0.35f * (0.3f + v));
+        }
+        float dx = (x - 300.0f) / 256.0f, dy = (y - 300.0f) / 256.0f;
         float d2 = dx * dx + dy * dy;
         Vec3 c = lerp(rgb(0.06f, 0.2f, 0.14f), rgb(0.0f, 0.02f, 0.02f), clamp01(d2 * 1.4f));
         c = c * (0.8f + 0.4f * fbm(x * 0.01f, y * 0.01f, 4, 301u));
         Vec3 m;
         if (shadeMushroom(big, x, y, m)) c = m;
         // Grassy ground in front of the big stem.
-        float edge = 420.0f + 10.0f * fbm(x * 0.01f, 0.0f, 3, 303u) - 22.0f * std::pow(valueNoise(x * 0.45f, 0.0f, 305u), 3.0f);
+        float edge = 440.0f + 10.0f * fbm(x * 0.01f, 0.0f, 3, 303u) - 22.0f * std::pow(valueNoise(x * 0.45f, 0.0f, 305u), 3.0f);
         if (y > edge) {
-            float depth = clamp01((y - edge) / 90.0f);
+            float depth = clamp01((y - edge) / 70.0f);
             float tex = fbm(x * 0.08f, y * 0.2f, 3, 307u);
             c = lerp(rgb(0.08f, 0.2f, 0.05f), rgb(0.02f, 0.05f, 0.02f), depth) * (0.7f + 0.6f * tex);
         }
-        if (shadeMushroom(left, x, y, m) || shadeMushroom(right, x, y, m)) c = m;
+        if (shadeMushroom(left, x, y, m) || shadeMushroom(small, x, y, m)) c = m;
         return c;
     });
-    // Fireflies and a few out-of-focus lights.
+    // Fireflies and a few out-of-focus lights, outside the window.
     Rng rng(3003);
-    for (int i = 0; i < 26; ++i) {
-        float x = rng.range(10.0f, 502.0f), y = rng.range(20.0f, 400.0f);
-        float r = rng.range(6.0f, 16.0f);
-        addDot(img, x, y, r, rgb(0.1f, 0.22f, 0.12f) * rng.range(0.2f, 0.5f));
-    }
+    auto outside = [&](float x, float y) { return x > float(half) + 24.0f || y > float(half) + 24.0f; };
     for (int i = 0; i < 40; ++i) {
-        float x = rng.range(10.0f, 502.0f), y = rng.range(20.0f, 470.0f);
+        float x = rng.range(10.0f, 502.0f), y = rng.range(20.0f, 500.0f);
+        float r = rng.range(6.0f, 16.0f);
+        if (outside(x, y)) addDot(img, x, y, r, rgb(0.1f, 0.22f, 0.12f) * rng.range(0.2f, 0.5f));
+    }
+    for (int i = 0; i < 70; ++i) {
+        float x = rng.range(10.0f, 502.0f), y = rng.range(20.0f, 500.0f);
+        if (!outside(x, y)) continue;
         addDot(img, x, y, 4.0f, rgb(0.35f, 0.5f, 0.1f) * 0.35f);
         addDot(img, x, y, 1.1f, rgb(1.0f, 1.0f, 0.6f) * 0.9f);
     }
+    addScreenFrame(img, 0, half, 0, half, true, true, rgb(0.36f, 0.2f, 0.09f));
     return save(path, img);
 }
 
+// The title card: what is on the screen while the effects load and while
+// the music's opening bars play, until the first part.
 bool loadingPicture(const std::string& path, Font& bold, Font& light) {
     Image img(kSize, kSize);
     paint(img, [](float x, float y) {
@@ -371,25 +477,18 @@ bool loadingPicture(const std::string& path, Font& bold, Font& light) {
     Rng rng(4004);
     addStarField(img, rng, 500, 0.6f);
     Mask group(kSize, kSize);
-    light.drawCentred(group, "V E L M O R A", 30, 256.0f, 150.0f);
+    light.drawCentred(group, "V E L M O R A", 30, 256.0f, 140.0f);
+    light.drawCentred(group, "presents", 22, 256.0f, 176.0f);
     addGlowingText(img, group, rgb(0.85f, 0.8f, 1.0f), rgb(0.7f, 0.65f, 1.0f), 128.0f, 150.0f, rgb(0.2f, 0.15f, 0.5f));
     Mask title(kSize, kSize);
     int size = bold.fitSize("Plinthor", 440.0f, 110);
     float baseline = 285.0f;
     bold.drawCentred(title, "Plinthor", size, 256.0f, baseline);
     addGlowingText(img, title, rgb(1.0f, 1.0f, 1.0f), rgb(0.5f, 0.85f, 1.0f), baseline - float(size) * kCapHeight, baseline, rgb(0.1f, 0.35f, 0.7f));
-    Mask loading(kSize, kSize);
-    light.drawCentred(loading, "l o a d i n g", 24, 256.0f, 372.0f);
-    addGlowingText(img, loading, rgb(0.8f, 0.9f, 1.0f), rgb(0.8f, 0.9f, 1.0f), 350.0f, 372.0f, rgb(0.1f, 0.2f, 0.4f));
-    // A progress bar, frame and glowing fill.
-    for (int y = 392; y <= 404; ++y) {
-        for (int x = 136; x <= 376; ++x) {
-            bool frame = y == 392 || y == 404 || x == 136 || x == 376;
-            bool fill = y >= 395 && y <= 401 && x >= 139 && x <= 290;
-            if (frame) img.add(x, y, rgb(0.35f, 0.5f, 0.8f));
-            if (fill) img.add(x, y, lerp(rgb(0.2f, 0.5f, 1.0f), rgb(0.6f, 0.95f, 1.0f), float(x - 139) / 151.0f));
-        }
-    }
+    Mask line(kSize, kSize);
+    light.drawCentred(line, "a  real - time  journey", 24, 256.0f, 352.0f);
+    addGlowingText(img, line, rgb(0.8f, 0.9f, 1.0f), rgb(0.75f, 0.85f, 1.0f), 330.0f, 352.0f, rgb(0.1f, 0.2f, 0.4f));
+    addRule(img, 312.0f, 150.0f, rgb(0.2f, 0.45f, 0.9f));
     return save(path, img);
 }
 
@@ -414,21 +513,20 @@ bool generatePictures(const std::string& dir) {
     ok = wordPlate(text + "demo.jpg", bold, "Plinthor", 120, {rgb(1.0f, 1.0f, 1.0f), rgb(0.5f, 0.9f, 1.0f), rgb(0.1f, 0.45f, 0.9f)}) && ok;
     ok = wordPlate(text + "enjoy.jpg", italic, "enjoy", 150, {rgb(1.0f, 1.0f, 0.95f), rgb(1.0f, 0.75f, 0.9f), rgb(0.9f, 0.2f, 0.6f)}) && ok;
 
+    // Short names, so that each can be set large.
     static const char* const kGroups[9][3] = {
-        {"Quartzfield", "Glimmerhaus", "Pixelmoth"},   {"Tundrabyte", "Vaporlith", "Cobalt Orchard"},
-        {"Ferrowave", "Moonsalt", "Hexadune"},         {"Lumenkraft", "Octavox", "Brassnoise"},
-        {"Zephyrion", "Paperlynx", "Kilnwork"},        {"Starmilk", "Driftcode", "Umbrafox"},
-        {"Saltgrid", "Emberloop", "Nimbusfold"},       {"Crystalmoss", "Ironpetal", "Hollowsun"},
-        {"Mothlantern", "Glasswhale", "Tinderbit"},
+        {"Quartz", "Glimra", "Pixmot"}, {"Tundra", "Vapor", "Cobalt"}, {"Ferro", "Moonsa", "Hexdun"},
+        {"Lumen", "Octavo", "Brass"},   {"Zephyr", "Lynx", "Kiln"},    {"Milk", "Drift", "Umbra"},
+        {"Salt", "Ember", "Nimbus"},    {"Moss", "Petal", "Hollow"},   {"Moth", "Whale", "Tinder"},
     };
-    static const Vec3 kGlows[9] = {
-        {0.1f, 0.45f, 0.9f}, {0.6f, 0.2f, 0.9f}, {0.9f, 0.3f, 0.1f}, {0.1f, 0.7f, 0.5f}, {0.9f, 0.2f, 0.5f},
-        {0.2f, 0.6f, 0.9f},  {0.8f, 0.6f, 0.1f}, {0.4f, 0.3f, 1.0f}, {0.2f, 0.8f, 0.3f},
+    static const Vec3 kColours[9] = {
+        {0.15f, 0.55f, 1.0f}, {0.75f, 0.25f, 1.0f}, {1.0f, 0.45f, 0.1f}, {0.1f, 1.0f, 0.55f}, {1.0f, 0.2f, 0.55f},
+        {0.2f, 0.85f, 1.0f},  {1.0f, 0.8f, 0.1f},   {0.45f, 0.4f, 1.0f}, {0.4f, 1.0f, 0.2f},
     };
     for (int i = 0; i < 9; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Sgreets%02d.jpg", i + 1);
-        ok = greetingsPlate(text + name, italic, bold, {kGroups[i][0], kGroups[i][1], kGroups[i][2]}, kGlows[i]) && ok;
+        ok = greetingsPlate(text + name, bold, {kGroups[i][0], kGroups[i][1], kGroups[i][2]}, kColours[i]) && ok;
     }
     return ok;
 }
