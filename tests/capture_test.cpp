@@ -163,12 +163,13 @@ TEST_F(CaptureTest, FramesTheScriptFixes) {
     const Rect topLeft{0, 0, w / 2, h / 2}, topRight{w / 2, 0, w, h / 2};
     const Rect bottomLeft{0, h / 2, w / 2, h}, bottomRight{w / 2, h / 2, w, h};
     const int quarter = (w / 2) * (h / 2);
-    // The meshes are dark on the flashed background; nothing dark is
-    // drawn outside their quarters.
-    EXPECT_GT(darkPixels(at7, topLeft, 150), quarter / 200);
-    EXPECT_GT(darkPixels(at7, bottomRight, 150), quarter / 200);
-    EXPECT_EQ(darkPixels(at7, topRight, 150), 0);
-    EXPECT_EQ(darkPixels(at7, bottomLeft, 150), 0);
+    // The meshes, drawn after the flash, stand out darker than the flashed
+    // background (at least 5/6 white, so above 200); nothing darker is drawn
+    // outside their quarters.
+    EXPECT_GT(darkPixels(at7, topLeft, 200), quarter / 200);
+    EXPECT_GT(darkPixels(at7, bottomRight, 200), quarter / 200);
+    EXPECT_EQ(darkPixels(at7, topRight, 200), 0);
+    EXPECT_EQ(darkPixels(at7, bottomLeft, 200), 0);
 
     Picture at10 = readPicture("seq/000006.png", w, h);
     ASSERT_EQ(at10.rgb.size(), size_t(w * h * 3));
