@@ -7,6 +7,7 @@
 // of currentDriver, and hand GL state on to the layers after them.
 #pragma once
 #include <cstdint>
+#include <new>
 
 #include "kernel/error.h"
 
@@ -35,5 +36,6 @@ template <class E>
 class EffectFactoryOf : public EffectFactory {
 public:
     using EffectFactory::EffectFactory;
-    Effect* create() override { return new E; }
+    // Null when memory runs out; instantiate reports it.
+    Effect* create() override { return new (std::nothrow) E; }
 };

@@ -51,6 +51,7 @@ Effect* EffectRegistry::instantiate(const char* name, const char* parameters) {
         logPrintf("%s>init error : %s\r\n", name, errorText(NotEnoughMemory));
         return nullptr;
     }
+    clearFileFailure();
     ErrorCode code = effect->init(parameters ? parameters : "");
     if (code == Ok) return effect;
 
@@ -62,6 +63,8 @@ Effect* EffectRegistry::instantiate(const char* name, const char* parameters) {
     errno = initErrno;
     const char* text = errorText(code);
     logPrintf("%s>init error : %s\r\n", name, text ? text : "unknown error");
+    // The line above says what kind of failure; this one says which file.
+    if (const char* file = fileFailure()) logPrintf("%s\r\n", file);
     return nullptr;
 }
 

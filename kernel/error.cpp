@@ -99,6 +99,21 @@ int logPrintf(const char* format, ...) {
     return n;
 }
 
+namespace {
+char fileFailureText[512];
+bool fileFailureNoted = false;
+}  // namespace
+
+void noteFileFailure(const char* path, const char* reason) {
+    std::snprintf(fileFailureText, sizeof fileFailureText, "%s: %s", path ? path : "",
+                  reason && *reason ? reason : "unreadable");
+    fileFailureNoted = true;
+}
+
+const char* fileFailure() { return fileFailureNoted ? fileFailureText : nullptr; }
+
+void clearFileFailure() { fileFailureNoted = false; }
+
 const char* logText() { return memoryLog.text; }
 
 void clearLog() { memoryLog.clear(); }

@@ -35,6 +35,15 @@ void setErrorText(const char* message);
 // could not be allocated (the custom message is then null).
 int setErrorTextf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The last file an asset reader gave up on and its own reason, kept so that
+// the report of a failed effect can name the file on the line after its own
+// ("./data/a.3ds: chunk 0x4110 at byte 40 runs past its parent"). Readers
+// note every failure; the effect registry clears the note before an init.
+void noteFileFailure(const char* path, const char* reason);
+// "path: reason", or null when nothing was noted since the last clear.
+const char* fileFailure();
+void clearFileFailure();
+
 // Writes one message (at most 511 characters; longer ones are cut) to
 // log.txt and the memory log. Returns the formatter's count, or its
 // negative result (nothing is written then).

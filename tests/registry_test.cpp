@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fx/registry.h"
+#include "tests/support/asset_bytes.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -166,6 +167,28 @@ TEST(EffectRegistry, FailedInitShowsTheBoxThenDestroysThenLogs) {
         EXPECT_LT(box, destroyed);
         EXPECT_EQ(child.output.find("made an effect"), std::string::npos);
     }
+}
+
+// The report keeps its own line; the next one names the file and the
+// reader's reason. A note from an earlier failure is not repeated.
+TEST(EffectRegistry, AFailedReaderNamesItsFileOnTheNextLine) {
+    test::TempDir dir;
+    const std::string mesh = test::chunk(0x4100, test::chunk(0x4110, test::le16(1000)));
+    test::writeBytes("broken.3ds",
+                     test::chunk(0x4D4D, test::chunk(0x3D3D, test::chunk(0x4000, test::cstr("o") + mesh))));
+    test::ChildResult child = test::runChild([] {
+        EffectRegistry registry;
+        registry.registerStandardEffects();
+        registry.instantiate("vorn_mesh", "ffffffff ./broken.3ds");
+        FailingEffect::result = Failed;
+        registry.registerEffect(new EffectFactoryOf<FailingEffect>("bad_fx"));
+        registry.instantiate("bad_fx", "");
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(test::readFile("log.txt"),
+              "vorn_mesh>init error : io error : Input/output error.\r\n"
+              "./broken.3ds: the vertex list at byte 32 announces 1000 entries but its chunk holds 0 bytes\r\n"
+              "bad_fx>init error : failed\r\n");
 }
 
 TEST(EffectRegistry, ScreenEffectsInitialiseWithoutADriver) {
