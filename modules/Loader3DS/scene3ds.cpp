@@ -1,14 +1,23 @@
 // Loader3DS: reads the chunk tree of a 3DS file into a Scene3DS.
 //
-// The file is read whole and walked in memory. Every length and count is
-// checked against what its chunk (and so the file) can hold before anything
-// is allocated or read: a chunk shorter than its 6-byte header, a chunk that
-// runs past its parent or past the end of the file, a list whose count needs
-// more bytes than its chunk has, or a name without its end inside its chunk
-// fails the load with IoError. Face corners must name vertices of the mesh;
+// The file is walked where it lies, through a small window of its bytes, so
+// memory follows what the mesh holds, never the file's size: a chunk the
+// loader does not handle is stepped over without being read. The header
+// comes first; a file that does not start with the main chunk is refused
+// after six bytes. Every length and count is checked against what its chunk
+// (and so the file) can hold before anything is allocated or read: a chunk
+// shorter than its 6-byte header, a chunk that runs past its parent or past
+// the end of the file, a list whose count needs more bytes than its chunk
+// has, or a name without its end inside its chunk fails the load with
+// IoError. The material table grows geometrically and material groups find
+// their material through an index by name, so the cost stays linear in the
+// number of chunks. Face corners must name vertices of the mesh;
 // face indices of a material group that name no face are passed over. The
 // reason of the last failed load is kept for tools (scene3DSFailure).
 #include "modules/Loader3DS/scene3ds.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +26,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -59,9 +69,60 @@ void release(Scene3DS& s) {
     s.faceNormalsValid = s.vertexNormalsValid = s.texCoordsWanted = false;
 }
 
+// Random access to an open file through one 64 KiB window. A read that
+// fails yields zeros and is remembered; the load then fails as a whole.
+class FileWindow {
+public:
+    FileWindow(int fd, size_t size) : fd_(fd), size_(size) {}
+
+    size_t size() const { return size_; }
+    bool failed() const { return failed_; }
+
+    uint8_t byte(size_t at) {
+        if (at < start_ || at >= start_ + filled_) fill(at);
+        return at >= start_ && at < start_ + filled_ ? window_[at - start_] : 0;
+    }
+
+    // The first NUL in [at, end), or end when there is none.
+    size_t findNul(size_t at, size_t end) {
+        while (at < end) {
+            if (at < start_ || at >= start_ + filled_) fill(at);
+            if (at >= start_ + filled_) return end;
+            size_t stop = std::min(end, start_ + filled_);
+            const void* nul = std::memchr(window_ + (at - start_), 0, stop - at);
+            if (nul) return start_ + size_t(static_cast<const uint8_t*>(nul) - window_);
+            at = stop;
+        }
+        return end;
+    }
+
+private:
+    void fill(size_t at) {
+        start_ = at;
+        filled_ = 0;
+        size_t want = std::min(sizeof window_, size_ > at ? size_ - at : 0);
+        while (filled_ < want) {
+            ssize_t n = pread(fd_, window_ + filled_, want - filled_, off_t(at + filled_));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failed_ = true;
+                return;
+            }
+            filled_ += size_t(n);
+        }
+    }
+
+    int fd_;
+    size_t size_;
+    size_t start_ = 0;
+    size_t filled_ = 0;
+    bool failed_ = false;
+    uint8_t window_[65536];
+};
+
 class Loader {
 public:
-    Loader(Scene3DS& scene, const std::vector<uint8_t>& bytes) : s_(scene), d_(bytes.data()), size_(bytes.size()) {}
+    Loader(Scene3DS& scene, FileWindow& file) : s_(scene), d_(file), size_(file.size()) {}
 
     bool run() {
         if (size_ < 2 || u16(0) != kMain) return fail("not a 3DS file (the first chunk is not 0x4D4D)");
@@ -100,9 +161,9 @@ private:
         return false;
     }
 
-    uint16_t u16(size_t at) const { return uint16_t(d_[at] | d_[at + 1] << 8); }
-    uint32_t u32(size_t at) const { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; }
-    float f32(size_t at) const {
+    uint16_t u16(size_t at) { return uint16_t(d_.byte(at) | d_.byte(at + 1) << 8); }
+    uint32_t u32(size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; }
+    float f32(size_t at) {
         uint32_t w = u32(at);
         float f;
         std::memcpy(&f, &w, 4);
@@ -128,12 +189,12 @@ private:
 
     // A NUL-ended name inside [at, end); at most 255 bytes are kept.
     bool name(size_t& at, size_t end, char* out, const char* what) {
-        const void* nul = std::memchr(d_ + at, 0, end - at);
-        if (!nul) return fail("the %s at byte %zu has no end inside its chunk", what, at);
-        size_t length = size_t(static_cast<const uint8_t*>(nul) - (d_ + at));
+        size_t nul = d_.findNul(at, end);
+        if (nul == end) return fail("the %s at byte %zu has no end inside its chunk", what, at);
+        size_t length = nul - at;
         if (out) {
             size_t kept = std::min<size_t>(length, 255);
-            std::memcpy(out, d_ + at, kept);
+            for (size_t i = 0; i < kept; ++i) out[i] = char(d_.byte(at + i));
             out[kept] = '\0';
         }
         at += length + 1;
@@ -222,13 +283,8 @@ private:
         uint32_t m = 0;
         if (!count(at, end, 2, "material group", m)) return false;
         // Only the materials read so far: one defined later is not found.
-        uint32_t index = s_.materialCount;
-        for (uint32_t i = 0; i < s_.materialCount; ++i) {
-            if (std::strcmp(s_.materials[i].name, group) == 0) {
-                index = i;
-                break;
-            }
-        }
+        auto found = byName_.find(group);
+        uint32_t index = found != byName_.end() ? found->second : s_.materialCount;
         for (uint32_t i = 0; i < m; ++i) {
             uint32_t face = u16(at + 2 + 2 * size_t(i));
             if (face < s_.faceCount_) s_.faces[face].material = index;
@@ -254,13 +310,21 @@ private:
 
     bool material(size_t at, size_t end) {
         if (s_.materialCount >= kMaxMaterials) return fail("more than %u materials", unsigned(kMaxMaterials));
-        Material3DS* grown = new (std::nothrow) Material3DS[s_.materialCount + 1];
-        if (!grown) return fail("out of memory for %u materials", unsigned(s_.materialCount + 1));
-        for (uint32_t i = 0; i < s_.materialCount; ++i) grown[i] = s_.materials[i];
-        delete[] s_.materials;
-        s_.materials = grown;
-        Material3DS& m = s_.materials[s_.materialCount++];
-        return children(at, end, [&](uint16_t id, size_t content, size_t chunkEnd) {
+        if (s_.materialCount == materialCapacity_) {
+            // Doubling keeps the copies linear in the number of materials.
+            uint32_t capacity = std::min(kMaxMaterials, std::max(8u, materialCapacity_ * 2));
+            Material3DS* grown = new (std::nothrow) Material3DS[capacity];
+            if (!grown) return fail("out of memory for %u materials", unsigned(capacity));
+            std::copy(s_.materials, s_.materials + s_.materialCount, grown);
+            delete[] s_.materials;
+            s_.materials = grown;
+            materialCapacity_ = capacity;
+        }
+        uint32_t index = s_.materialCount++;
+        Material3DS& m = s_.materials[index];
+        // Groups come after whole materials, so a material's final name is
+        // the one a group can find; the first material of a name wins.
+        bool ok = children(at, end, [&](uint16_t id, size_t content, size_t chunkEnd) {
             switch (id) {
                 case kMaterialName: return name(content, chunkEnd, m.name, "material name");
                 case kAmbient: return colour(content, chunkEnd, m.ambient);
@@ -274,6 +338,8 @@ private:
                 default: return true;
             }
         });
+        if (ok) byName_.emplace(m.name, index);
+        return ok;
     }
 
     // The first sub-chunk decides; whatever follows it is passed over.
@@ -290,15 +356,17 @@ private:
             out = Vector3{f32(content), f32(content + 4), f32(content + 8)};
         } else if (id == kColour24) {
             if (room < 3) return fail("colour sub-chunk 0x0011 at byte %zu is too short", at);
-            out = Vector3{d_[content] / 255.0f, d_[content + 1] / 255.0f, d_[content + 2] / 255.0f};
+            out = Vector3{d_.byte(content) / 255.0f, d_.byte(content + 1) / 255.0f, d_.byte(content + 2) / 255.0f};
         }
         return true;
     }
 
     Scene3DS& s_;
-    const uint8_t* d_;
+    FileWindow& d_;
     size_t size_;
     bool objectSeen_ = false;
+    uint32_t materialCapacity_ = 0;
+    std::unordered_map<std::string, uint32_t> byName_;
 };
 
 void computeFaceNormals(Scene3DS& s) {
@@ -360,26 +428,41 @@ ErrorCode Scene3DS::load(const char* path, bool wantTexCoords, bool wantFaceNorm
     if (!file) {
         int saved = errno;
         lastFailure = std::string("cannot open: ") + std::strerror(saved);
+        noteFileFailure(path ? path : "", lastFailure.c_str());
         errno = saved;  // IoError's text tells why the open failed
         return IoError;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t block[65536];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
-    bool readFailed = std::ferror(file) != 0;
-    std::fclose(file);
-    file = nullptr;
-    if (readFailed) {
-        lastFailure = "read error";
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        file = nullptr;
+        lastFailure = "not a regular file";
+        noteFileFailure(path, lastFailure.c_str());
         errno = EIO;
         return IoError;
     }
-
-    Loader loader(*this, bytes);
-    if (!loader.run() || !loader.finish()) {
+    FileWindow* window = new (std::nothrow) FileWindow(fileno(file), size_t(info.st_size));
+    if (!window) {
+        std::fclose(file);
+        file = nullptr;
+        lastFailure = "not enough memory";
+        noteFileFailure(path, lastFailure.c_str());
+        errno = ENOMEM;
+        return IoError;
+    }
+    Loader loader(*this, *window);
+    bool ok = loader.run() && loader.finish();
+    if (window->failed()) {
+        ok = false;
+        loader.failure = "read error";
+    }
+    delete window;
+    std::fclose(file);
+    file = nullptr;
+    if (!ok) {
         lastFailure = loader.failure;
         release(*this);
+        noteFileFailure(path, lastFailure.c_str());
         errno = EIO;
         return IoError;
     }
