@@ -1,17 +1,21 @@
 // Image objects and their BMP and TGA readers.
 //
-// A reader takes the whole stream into memory first, so each count in a
-// header is weighed against the bytes that are really there before pixels
-// are allocated, and a short file is a failure ("bmp : truncated file",
-// "tga : truncated file") instead of a picture padded with made-up bytes.
+// A reader looks at the header first and reads only what the header
+// announces: each size in it is weighed against the bytes the file really
+// holds before pixels are allocated, and the pixels are read straight into
+// the image through a small buffer, so memory follows the picture, never
+// the file. A short file is a failure ("bmp : truncated file", "tga :
+// truncated file") instead of a picture padded with made-up bytes.
 #include "modules/image.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,13 +26,54 @@ namespace {
 // that a hostile size cannot take the machine's memory.
 constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
 
-std::vector<uint8_t> readAll(FILE* stream) {
-    std::vector<uint8_t> bytes;
-    uint8_t block[65536];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, stream)) > 0) bytes.insert(bytes.end(), block, block + got);
-    return bytes;
+// The bytes of a regular file from its start, or -1 when the stream cannot
+// tell (a pipe); then a short read is the only sign of a truncated file.
+int64_t fileSize(FILE* stream) {
+    struct stat info;
+    if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return int64_t(info.st_size);
 }
+
+// Sequential reads from a stream through a 64 KiB buffer.
+class Reader {
+public:
+    explicit Reader(FILE* stream) : stream_(stream), buffer_(new (std::nothrow) uint8_t[kSize]) {}
+
+    bool get(uint8_t* out, size_t n) {
+        while (n > 0) {
+            if (at_ == filled_ && !refill()) return false;
+            size_t take = std::min(n, filled_ - at_);
+            std::memcpy(out, buffer_.get() + at_, take);
+            at_ += take;
+            out += take;
+            n -= take;
+        }
+        return true;
+    }
+    bool skip(size_t n) {
+        uint8_t scratch[64];
+        while (n > 0) {
+            size_t take = std::min(n, sizeof scratch);
+            if (!get(scratch, take)) return false;
+            n -= take;
+        }
+        return true;
+    }
+    bool ok() const { return buffer_ != nullptr; }
+
+private:
+    bool refill() {
+        filled_ = std::fread(buffer_.get(), 1, kSize, stream_);
+        at_ = 0;
+        return filled_ > 0;
+    }
+
+    static constexpr size_t kSize = 65536;
+    FILE* stream_;
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t at_ = 0;
+    size_t filled_ = 0;
+};
 
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t u32(const uint8_t* p) { return uint32_t(u16(p)) | uint32_t(u16(p + 2)) << 16; }
@@ -136,10 +181,8 @@ ErrorCode Image::loadResized(const char* directory, const char* file, int32_t w,
 
 ErrorCode Image::readBmp(FILE* stream) {
     clear();
-    std::vector<uint8_t> bytes = readAll(stream);
-    const uint8_t* d = bytes.data();
-    size_t size = bytes.size();
-    if (size < 54) return fail("bmp : truncated file");
+    uint8_t d[54];
+    if (std::fread(d, 1, sizeof d, stream) != sizeof d) return fail("bmp : truncated file");
     uint32_t offset = u32(d + 10);
     uint32_t headerSize = u32(d + 14);
     int32_t w = int32_t(u32(d + 18));
@@ -156,23 +199,35 @@ ErrorCode Image::readBmp(FILE* stream) {
     uint64_t pixelBytes = uint64_t(w) * 3;
     uint64_t rowBytes = (pixelBytes + 3) & ~uint64_t(3);
     uint64_t needed = uint64_t(offset) + rowBytes * uint64_t(h - 1) + pixelBytes;
-    if (needed > size) return fail("bmp : truncated file");
-    if (!allocate(w, h)) return NotEnoughMemory;
+    int64_t size = fileSize(stream);
+    if (size >= 0 && needed > uint64_t(size)) return fail("bmp : truncated file");
+    if (int64_t(w) * h > kMaxImagePixels) return NotEnoughMemory;
+    if (std::fseek(stream, long(offset), SEEK_SET) != 0) return fail("bmp : truncated file");
+    Reader in(stream);
+    if (!in.ok() || !allocate(w, h)) return NotEnoughMemory;
 
-    const uint8_t* row = d + offset;
-    for (int32_t y = h - 1; y >= 0; --y, row += rowBytes) {
+    for (int32_t y = h - 1; y >= 0; --y) {
         uint32_t* out = pixels + size_t(y) * size_t(w);
-        for (int32_t x = 0; x < w; ++x) store(out[x], row[3 * x], row[3 * x + 1], row[3 * x + 2], 255);
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t p[3];
+            if (!in.get(p, 3)) {
+                clear();
+                return fail("bmp : truncated file");
+            }
+            store(out[x], p[0], p[1], p[2], 255);
+        }
+        if (y > 0 && !in.skip(size_t(rowBytes - pixelBytes))) {
+            clear();
+            return fail("bmp : truncated file");
+        }
     }
     return Ok;
 }
 
 ErrorCode Image::readTga(FILE* stream) {
     clear();
-    std::vector<uint8_t> bytes = readAll(stream);
-    const uint8_t* d = bytes.data();
-    size_t size = bytes.size();
-    if (size < 18) return fail("tga : truncated file");
+    uint8_t d[18];
+    if (std::fread(d, 1, sizeof d, stream) != sizeof d) return fail("tga : truncated file");
     uint8_t idLength = d[0];
     uint8_t colourMapType = d[1];
     uint8_t type = d[2];
@@ -184,18 +239,25 @@ ErrorCode Image::readTga(FILE* stream) {
     if (w == 0 || h == 0) return fail("tga : bad size");
 
     size_t bpp = depth / 8;
-    size_t at = 18 + size_t(idLength);
     uint64_t count = uint64_t(w) * uint64_t(h);
-    uint64_t left = size >= at ? size - at : 0;
+    uint64_t at = 18 + uint64_t(idLength);
     // A run packet of 1 + bpp bytes is the most that bytes can stand for: 128 pixels.
     uint64_t least = type == 2 ? count * bpp : (count + 127) / 128 * (1 + bpp);
-    if (size < at || least > left) return fail("tga : truncated file");
+    int64_t size = fileSize(stream);
+    if (size >= 0 && at + least > uint64_t(size)) return fail("tga : truncated file");
+    Reader in(stream);
+    if (!in.ok() || !in.skip(idLength)) return fail("tga : truncated file");
     if (!allocate(w, h)) return NotEnoughMemory;
 
+    auto truncated = [&] {
+        clear();
+        return fail("tga : truncated file");
+    };
     auto readPixel = [&](uint32_t& out) {
-        const uint8_t* p = d + at;
+        uint8_t p[4];
+        if (!in.get(p, bpp)) return false;
         store(out, p[0], p[1], p[2], bpp == 4 ? p[3] : 255);
-        at += bpp;
+        return true;
     };
     // Pixel k of the file goes to row h - 1 - k / w, column k % w.
     auto target = [&](uint64_t k) -> uint32_t& {
@@ -203,30 +265,24 @@ ErrorCode Image::readTga(FILE* stream) {
     };
 
     if (type == 2) {
-        for (uint64_t k = 0; k < count; ++k) readPixel(target(k));
+        for (uint64_t k = 0; k < count; ++k)
+            if (!readPixel(target(k))) return truncated();
         return Ok;
     }
     uint64_t k = 0;
     while (k < count) {
-        if (at >= size) {
-            clear();
-            return fail("tga : truncated file");
-        }
-        uint8_t header = d[at++];
+        uint8_t header;
+        if (!in.get(&header, 1)) return truncated();
         uint64_t run = (header & 127u) + 1;
-        bool repeated = (header & 128u) != 0;
-        if (size - at < (repeated ? bpp : bpp * std::min(run, count - k))) {
-            clear();
-            return fail("tga : truncated file");
-        }
-        if (repeated) {
+        if (header & 128u) {
             uint32_t value;
-            readPixel(value);
+            if (!readPixel(value)) return truncated();
             for (uint64_t i = 0; i < run && k < count; ++i) target(k++) = value;
         } else {
             // Packets run on across rows; the rest of a packet past the last
             // pixel is ignored.
-            for (uint64_t i = 0; i < run && k < count; ++i) readPixel(target(k++));
+            for (uint64_t i = 0; i < run && k < count; ++i)
+                if (!readPixel(target(k++))) return truncated();
         }
     }
     return Ok;
