@@ -5,7 +5,10 @@
 // (corrupt data it can step over) are counted, and a file that keeps
 // producing them is given up as broken rather than decoded on and on. A
 // picture larger than kMaxPicturePixels is refused before anything is
-// allocated for it: a few bytes of header can claim gigapixels.
+// allocated for it: a few bytes of header can claim gigapixels. A
+// progressive file is refused once it starts scan kMaxJpegScans + 1: each
+// scan is a pass over the whole picture, so a small file of many tiny scans
+// would otherwise cost its scan count times its pixels.
 #include "modules/picture.h"
 
 #include <GL/gl.h>
@@ -35,6 +38,23 @@ struct ErrorManager {
     jmp_buf recovery;
     int warnings = 0;
 };
+
+struct ProgressWatch {
+    jpeg_progress_mgr standard;  // first, so the library's pointer is ours too
+    ErrorManager* errors = nullptr;
+};
+
+// Called by the library as it works through the input; the scan it is on
+// is known here before that scan is decoded.
+void watchProgress(j_common_ptr info) {
+    ProgressWatch* watch = reinterpret_cast<ProgressWatch*>(info->progress);
+    int scan = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
+    if (scan > kMaxJpegScans) {
+        std::snprintf(lastFailure, sizeof lastFailure,
+                      "more than %d progressive scans (each one is a pass over the whole picture)", kMaxJpegScans);
+        longjmp(watch->errors->recovery, 1);
+    }
+}
 
 [[noreturn]] void fatalError(j_common_ptr info) {
     ErrorManager* manager = reinterpret_cast<ErrorManager*>(info->err);
@@ -72,6 +92,7 @@ std::string fileNameOf(const char* path) {
 struct Decode {
     jpeg_decompress_struct info;
     ErrorManager errors;
+    ProgressWatch progress;
     FILE* file = nullptr;
     RgbPicture* picture = nullptr;
     JSAMPROW* rows = nullptr;
@@ -100,6 +121,9 @@ bool decode(Decode& d, int64_t maxPixels) {
     if (setjmp(d.errors.recovery)) return false;
     jpeg_create_decompress(&d.info);
     d.created = true;
+    d.progress.standard.progress_monitor = watchProgress;
+    d.progress.errors = &d.errors;
+    d.info.progress = &d.progress.standard;
     jpeg_stdio_src(&d.info, d.file);
     jpeg_read_header(&d.info, TRUE);
     d.info.out_color_space = JCS_RGB;
@@ -161,13 +185,17 @@ RgbPicture* loadJpeg(const char* path, int64_t maxPixels) {
     if (!d->file) {
         int saved = errno;
         std::snprintf(lastFailure, sizeof lastFailure, "cannot open: %s", std::strerror(saved));
+        noteFileFailure(name.c_str(), lastFailure);
         delete d;
         errno = saved;
         return nullptr;
     }
     bool ok = decode(*d, maxPixels);
     d->release();
-    if (!ok) d->dropPicture();
+    if (!ok) {
+        d->dropPicture();
+        noteFileFailure(name.c_str(), lastFailure[0] ? lastFailure : "not a decodable JPEG");
+    }
     RgbPicture* picture = d->picture;
     delete d;
     return picture;
@@ -186,6 +214,7 @@ ErrorCode loadTexture(const char* path, uint32_t* texture) {
     FILE* probe = std::fopen(name.c_str(), "rb");
     if (!probe) {
         int saved = errno;
+        noteFileFailure(name.c_str(), (std::string("cannot open: ") + std::strerror(saved)).c_str());
         setErrorTextf("the \"%s\" file", path ? path : "");
         errno = saved;  // the IoError text tells why the open failed
         return IoError;
@@ -217,10 +246,14 @@ ErrorCode loadTexture(const char* path, uint32_t* texture) {
                  picture->pixels);
     GLenum uploadError = glGetError();
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    int32_t width = picture->width, height = picture->height;
     freePicture(picture);
     if (uploadError != GL_NO_ERROR) {
         // A size the GL does not take as a texture.
         glDeleteTextures(1, &name32);
+        char reason[96];
+        std::snprintf(reason, sizeof reason, "OpenGL takes no texture of %d x %d pixels", int(width), int(height));
+        noteFileFailure(name.c_str(), reason);
         return OpenGlError;
     }
     *texture = name32;

@@ -20,6 +20,10 @@ struct RgbPicture {
 // larger header is refused before anything is allocated for it.
 constexpr int64_t kMaxPicturePixels = int64_t(8192) * 8192;
 
+// The most scans loadJpeg decodes in one progressive file. Encoders write
+// about ten; every scan costs a pass over the whole picture.
+constexpr int kMaxJpegScans = 100;
+
 // Null when the file does not open or does not decode. A file that keeps
 // raising corrupt-data warnings is given up as broken.
 RgbPicture* loadJpeg(const char* path);
