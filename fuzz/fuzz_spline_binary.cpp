@@ -3,7 +3,8 @@
 #include "fuzz/fuzz_spline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SplinePathList list = readSplinePathsBinary(fuzz::asFile(data, size));
+    SplineReadReport report;  // with a report the reader logs nothing
+    SplinePathList list = readSplinePathsBinary(fuzz::asFile(data, size), &report);
     exerciseSplines(list);
     if (list.size() > 0) {
         FILE* sink = std::fopen("/dev/null", "wb");

@@ -1,13 +1,20 @@
 // Spline paths: the arc-length polyline and its two file readers.
 //
 // The readers never fail: what breaks off ends the list there. A path
-// announced with no points (or fewer) holds nothing and is skipped, and a
-// count is only believed as far as the rest of the file can hold it, so no
-// file makes a reader allocate more than its own size suggests.
+// announced with no points (or fewer) keeps its place in the list as an
+// empty path that stays at the origin, so the paths after it keep their
+// indices. A count is only believed as far as the rest of the file can hold
+// it, so no file makes a reader allocate more than its own size suggests.
+// What a reader meets is said in the log, one line naming the file each.
 #include "modules/spline_path.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
+#include <string>
+
+#include "kernel/error.h"
 
 namespace {
 
@@ -46,11 +53,62 @@ long remainingBytes(FILE* file) {
     return end < here ? -1 : end - here;
 }
 
+void note(SplineReadReport& r, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void note(SplineReadReport& r, const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    r.notes.push_back(text);
+}
+
+// Far beyond any production's paths; an empty path costs more memory than
+// the four bytes that announce it, so a file of zeros must not make a
+// billion of them.
+constexpr int32_t kMaxPaths = 65536;
+
+bool tooMany(SplineReadReport& r, int32_t index) {
+    if (index < kMaxPaths) return false;
+    note(r, "more than %d paths: the rest of the file is not read", int(kMaxPaths));
+    return true;
+}
+
+// A file of nothing but empty paths says so a few times, then once in sum.
+constexpr int32_t kEmptyPathNotes = 8;
+
+void emptyPath(SplineReadReport& r, SplinePathList& list, int32_t index, int32_t announced, int32_t count) {
+    if (++r.empty <= kEmptyPathNotes)
+        note(r, "path %d (of %d, counted from 0) announces %d points: kept in its place as an empty path at the origin", int(index),
+             int(announced), int(count));
+    list.append(std::make_unique<SplinePath>(std::vector<Vector3>{}));
+}
+
+void finish(SplineReadReport& r, bool complete) {
+    r.complete = complete;
+    if (r.empty > kEmptyPathNotes)
+        note(r, "%d more paths announced no points and were kept as empty paths", int(r.empty - kEmptyPathNotes));
+}
+
+void brokeOff(SplineReadReport& r, int32_t index, int32_t announced) {
+    note(r, "the file breaks off in path %d (of %d, counted from 0): that path and those after it are missing", int(index),
+         int(announced));
+}
+
+// The readers' notes, for callers that keep no report: one log line each.
+SplinePathList logged(const char* fileName, SplinePathList (*read)(const char*, SplineReadReport*)) {
+    SplineReadReport report;
+    SplinePathList list = read(fileName, &report);
+    const char* name = fileName ? fileName : "";
+    if (!report.opened) logPrintf("%s: spline paths not read: %s\r\n", name, std::strerror(report.openErrno));
+    for (const std::string& text : report.notes) logPrintf("%s: %s\r\n", name, text.c_str());
+    return list;
+}
+
 }  // namespace
 
 SplinePath::SplinePath(std::vector<Vector3> points) : points_(std::move(points)) {
-    if (points_.empty()) points_.push_back(Vector3{});
-    segments_.reserve(points_.size() - 1);
+    if (points_.size() > 1) segments_.reserve(points_.size() - 1);
     for (size_t i = 0; i + 1 < points_.size(); ++i) {
         float dx = points_[i + 1].x - points_[i].x;
         float dy = points_[i + 1].y - points_[i].y;
@@ -64,6 +122,10 @@ SplinePath::SplinePath(std::vector<Vector3> points) : points_(std::move(points))
 int32_t SplinePath::pointCount() { return int32_t(points_.size()); }
 
 Vector3& SplinePath::evaluate(Vector3& out, float s) {
+    if (points_.empty()) {
+        out = Vector3{};
+        return out;
+    }
     float a = s * total_;
     if (!(a > 0.0f)) {  // also a NaN target: the start is the only safe answer
         out = points_.front();
@@ -115,23 +177,32 @@ SplinePathList readSplinePathsText(const char* fileName, SplineReadReport* repor
     r = SplineReadReport{};
     SplinePathList list;
     FILE* file = std::fopen(fileName ? fileName : "", "r");
-    if (!file) return list;
+    if (!file) {
+        r.openErrno = errno;
+        return list;
+    }
     r.opened = true;
     int32_t n = 0;
     if (std::fscanf(file, "%d", &n) != 1) {
+        note(r, "the text spline file does not start with a path count");
         std::fclose(file);
         return list;
     }
     r.announced = n;
     bool complete = true;
     for (int32_t p = 0; p < n && complete; ++p) {
-        int32_t count = 0;
-        if (std::fscanf(file, "%d", &count) != 1) {
+        if (tooMany(r, p)) {
             complete = false;
             break;
         }
+        int32_t count = 0;
+        if (std::fscanf(file, "%d", &count) != 1) {
+            complete = false;
+            brokeOff(r, p, n);
+            break;
+        }
         if (count <= 0) {
-            ++r.skipped;
+            emptyPath(r, list, p, n, count);
             continue;
         }
         // Grown as read: the count alone is no reason to allocate.
@@ -140,13 +211,14 @@ SplinePathList readSplinePathsText(const char* fileName, SplineReadReport* repor
             Vector3 v;
             if (std::fscanf(file, "%f %f %f", &v.x, &v.y, &v.z) != 3) {
                 complete = false;
+                brokeOff(r, p, n);
                 break;
             }
             points.push_back(v);
         }
         if (complete) list.append(std::make_unique<SplinePath>(std::move(points)));
     }
-    r.complete = complete;
+    finish(r, complete);
     std::fclose(file);
     return list;
 }
@@ -157,10 +229,14 @@ SplinePathList readSplinePathsBinary(const char* fileName, SplineReadReport* rep
     r = SplineReadReport{};
     SplinePathList list;
     FILE* file = std::fopen(fileName ? fileName : "", "rb");
-    if (!file) return list;
+    if (!file) {
+        r.openErrno = errno;
+        return list;
+    }
     r.opened = true;
     uint32_t word = 0;
     if (!readWord(file, word)) {
+        note(r, "the binary spline file is too short for its path count");
         std::fclose(file);
         return list;
     }
@@ -168,18 +244,24 @@ SplinePathList readSplinePathsBinary(const char* fileName, SplineReadReport* rep
     r.announced = n;
     bool complete = true;
     for (int32_t p = 0; p < n; ++p) {
+        if (tooMany(r, p)) {
+            complete = false;
+            break;
+        }
         if (!readWord(file, word)) {
             complete = false;
+            brokeOff(r, p, n);
             break;
         }
         int32_t count = int32_t(word);
         if (count <= 0) {
-            ++r.skipped;
+            emptyPath(r, list, p, n, count);
             continue;
         }
         long left = remainingBytes(file);
         if (left >= 0 && uint64_t(count) * 12u > uint64_t(left)) {
             complete = false;
+            brokeOff(r, p, n);
             break;
         }
         std::vector<Vector3> points(static_cast<size_t>(count));
@@ -187,6 +269,7 @@ SplinePathList readSplinePathsBinary(const char* fileName, SplineReadReport* rep
             uint32_t x, y, z;
             if (!readWord(file, x) || !readWord(file, y) || !readWord(file, z)) {
                 complete = false;
+                brokeOff(r, p, n);
                 break;
             }
             v = Vector3{wordToFloat(x), wordToFloat(y), wordToFloat(z)};
@@ -194,10 +277,10 @@ SplinePathList readSplinePathsBinary(const char* fileName, SplineReadReport* rep
         if (!complete) break;
         list.append(std::make_unique<SplinePath>(std::move(points)));
     }
-    r.complete = complete;
+    finish(r, complete);
     std::fclose(file);
     return list;
 }
 
-SplinePathList readSplinePathsText(const char* fileName) { return readSplinePathsText(fileName, nullptr); }
-SplinePathList readSplinePathsBinary(const char* fileName) { return readSplinePathsBinary(fileName, nullptr); }
+SplinePathList readSplinePathsText(const char* fileName) { return logged(fileName, readSplinePathsText); }
+SplinePathList readSplinePathsBinary(const char* fileName) { return logged(fileName, readSplinePathsBinary); }

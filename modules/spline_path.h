@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "modules/vector3.h"
 
 class SplinePath {
 public:
-    explicit SplinePath(std::vector<Vector3> points);  // at least one point
+    // No points makes an empty path: it stays at the origin.
+    explicit SplinePath(std::vector<Vector3> points);
     virtual ~SplinePath() = default;
 
     virtual int32_t pointCount();
@@ -51,16 +53,22 @@ private:
 };
 
 // Never fail: a file that does not open or breaks off gives the paths read
-// until then. Paths announced with 0 or fewer points are skipped.
+// until then. A path announced with 0 or fewer points keeps its index as an
+// empty path (at the origin). These two log one line naming the file for
+// each thing the reader met (a file that does not open, an empty path, a
+// file that breaks off).
 SplinePathList readSplinePathsText(const char* fileName);
 SplinePathList readSplinePathsBinary(const char* fileName);
 
-// What a reader met, for tools that tell the data's makers.
+// What a reader met, for tools that tell the data's makers. With a report
+// the readers log nothing.
 struct SplineReadReport {
     bool opened = false;    // the file opened
+    int openErrno = 0;      // why it did not
     bool complete = false;  // every announced path was read to its end
     int32_t announced = 0;  // the path count at the start of the file
-    int32_t skipped = 0;    // paths announced with 0 or fewer points
+    int32_t empty = 0;      // paths announced with 0 or fewer points
+    std::vector<std::string> notes;  // what was met, in words, file order
 };
 SplinePathList readSplinePathsText(const char* fileName, SplineReadReport* report);
 SplinePathList readSplinePathsBinary(const char* fileName, SplineReadReport* report);

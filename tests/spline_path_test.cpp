@@ -95,7 +95,7 @@ TEST(SplineText, BrokenFilesGiveThePathsReadUntilThen) {
         {"-3 1 0 0 0", 0, true},
         {"2 1 5 5 5", 1, false},              // the second path is missing
         {"2 1 5 5 5 3 0 0 0 1 1", 1, false},  // the second path breaks off
-        {"3 0 -4 1 5 5 5", 1, true},          // empty and negative paths are skipped
+        {"3 0 -4 1 5 5 5", 3, true},          // empty and negative paths keep their places
         {"1 2147483647 0 0 0", 0, false},     // a count the file cannot hold
         {"2 1 5 5 x 1 0 0 0", 0, false},      // not a number
     };
@@ -107,7 +107,9 @@ TEST(SplineText, BrokenFilesGiveThePathsReadUntilThen) {
         EXPECT_TRUE(report.opened);
         EXPECT_EQ(report.complete, c.complete);
         ASSERT_EQ(list.size(), c.paths);
-        for (int i = 0; i < list.size(); ++i) EXPECT_GE(list[i]->pointCount(), 1);
+        if (list.size() > 0) {
+            EXPECT_EQ(list[list.size() - 1]->pointCount(), 1);
+        }
     }
     SplineReadReport report;
     EXPECT_EQ(readSplinePathsText("absent.spl", &report).size(), 0);
@@ -143,7 +145,7 @@ TEST(SplineBinary, ReadsRecordsAndWriteReproducesThem) {
     EXPECT_EQ(test::readFile("cut.bin"), first + le32(0));
 }
 
-TEST(SplineBinary, HostileCountsAreSkippedOrEndTheList) {
+TEST(SplineBinary, HostileCountsKeepPlacesOrEndTheList) {
     test::TempDir dir;
     Bytes one = record({{1, 2, 3}});
     struct Case {
@@ -154,7 +156,7 @@ TEST(SplineBinary, HostileCountsAreSkippedOrEndTheList) {
         {"empty", "", 0},
         {"short count", Bytes("\x01\x00", 2), 0},
         {"negative N", le32(uint32_t(-1)) + one, 0},
-        {"zero and negative paths", le32(3) + le32(0) + le32(uint32_t(-7)) + one, 1},
+        {"zero and negative paths", le32(3) + le32(0) + le32(uint32_t(-7)) + one, 3},
         {"huge point count", le32(2) + one + le32(0x7FFFFFFF) + f32(1), 1},
         {"truncated points", le32(1) + le32(2) + f32(1) + f32(2) + f32(3) + f32(4), 0},
         {"huge N", le32(0x7FFFFFFF) + one, 1},
