@@ -5,7 +5,7 @@
 // $XDG_CONFIG_HOME/Velmora/Quillon.conf (~/.config when the variable is not
 // an absolute path); other keys lie below $XDG_CONFIG_HOME/Velmora/<root>/.
 // The file holds one "name=value" line per value and ends with the line
-// "end", so that a cut-off file is told from a whole one:
+// "end", which our own writes always put last:
 //
 //   # Velmora Quillon settings
 //   driver_sel=0
@@ -15,9 +15,16 @@
 // A key is opened, or created, on every read and write; nothing is cached.
 // A write replaces the whole file at once (a temporary file, flushed to the
 // disk, renamed over the old one), so a crash at any moment leaves either
-// the old or the new file. A file that cannot be read, or is not whole,
-// yields the defaults; it is never overwritten in place: a write moves a
-// corrupt file aside to "<name>.bad" before storing the new one.
+// the old or the new file.
+//
+// Reading forgives hand edits: every "name=value" line counts wherever it
+// stands (after "end" too, or with no "end" at all; blanks around the name
+// and the value and a Windows line end are ignored), a later line of the
+// same name wins, and lines that are not "name=value" are passed over. A
+// value that is not a whole 32-bit number falls back to its default alone.
+// Only a file in which no line can be read at all is corrupt: it yields the
+// defaults and is never overwritten in place: a write moves it aside to
+// "<name>.bad" before storing the new one.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -95,25 +102,47 @@ bool validName(const std::string& name) {
     return true;
 }
 
+std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+void set(Values& values, const std::string& name, const std::string& value);
+
+// Names typed by hand are visible ASCII; anything else is not a settings line.
+bool printable(const std::string& name) {
+    for (char ch : name)
+        if (ch < 0x21 || ch > 0x7e) return false;
+    return true;
+}
+
+// False only when the text holds something and none of it reads.
 bool parse(const std::string& text, Values& values) {
+    bool anyRead = false;
+    bool anyOther = false;
     size_t pos = 0;
-    bool ended = false;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
-        if (end == std::string::npos) return false;  // a cut-off last line
-        std::string line = text.substr(pos, end - pos);
+        if (end == std::string::npos) end = text.size();  // a last line without its line end
+        std::string line = trimmed(text.substr(pos, end - pos));
         pos = end + 1;
-        if (ended) return false;  // nothing may follow the end line
-        if (line == kEndLine) {
-            ended = true;
+        if (line.empty()) continue;
+        if (line[0] == '#' || line == kEndLine) {
+            anyRead = true;
             continue;
         }
-        if (line.empty() || line[0] == '#') continue;
         size_t eq = line.find('=');
-        if (eq == std::string::npos || !validName(line.substr(0, eq))) return false;
-        values.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+        std::string name = eq == std::string::npos ? std::string() : trimmed(line.substr(0, eq));
+        if (!validName(name) || !printable(name)) {
+            anyOther = true;
+            continue;
+        }
+        set(values, name, trimmed(line.substr(eq + 1)));
+        anyRead = true;
     }
-    return ended;
+    return anyRead || !anyOther;
 }
 
 LoadResult load(const std::string& file, Values& values) {

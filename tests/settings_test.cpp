@@ -47,31 +47,44 @@ TEST_F(Settings, ValuesComeBackExactly) {
     EXPECT_EQ(os.readSetting("texture_bits", 32), 32);
 }
 
-TEST_F(Settings, DamagedFilesGiveDefaultsAndAreKeptAside) {
-    const char* damaged[] = {
-        "# Velmora Quillon settings\nmode=3\n",           // cut off before its end line
-        "# Velmora Quillon settings\nmode=3\nen",         // cut off inside it
-        "mode=3\nend\ngarbage=1\n",                       // something after the end
-        "\x7f" "ELF\x01\x02\x03 binary junk",             // not a settings file at all
-        "mode=3\nthis line has no equals sign\nend\n",
+// Hand edits: every line that reads keeps its value, whatever else the file
+// holds; only a file with nothing readable in it is moved aside on a write.
+TEST_F(Settings, HandEditedFilesKeepEveryValueThatReads) {
+    struct Case {
+        const char* text;
+        int32_t mode, fullscreen;  // as read, with defaults 9 and 1
+        bool movedAside;
+    } cases[] = {
+        {"# Velmora Quillon settings\nmode=3\n", 3, 1, false},               // no end line
+        {"# Velmora Quillon settings\nmode=3\nen", 3, 1, false},             // cut off inside it
+        {"mode=3\nend\ngarbage=1\nfullscreen=0\n", 3, 0, false},            // typed after the end
+        {"mode=3\nthis line has no equals sign\nfullscreen=0\nend\n", 3, 0, false},
+        {"mode=3\r\nfullscreen = 0 \r\nend\r\n", 3, 0, false},             // Windows line ends, blanks
+        {"mode=12abc\nfullscreen=0\nend\n", 9, 0, false},                    // a bad value falls back alone
+        {"mode=4294967296\nfullscreen=\nend\n", 9, 1, false},                // out of range, empty
+        {"mode=1\nmode=5\nend\n", 5, 1, false},                              // the later line wins
+        {"unknown_key=7\nmode=2\nend\n", 2, 1, false},
+        {"", 9, 1, false},
+        {"\x7f" "ELF\x01\x02\x03 binary junk", 9, 1, true},                 // nothing reads
+        {"\x01\x02=\x03\n\xff\xfe\n", 9, 1, true},
     };
-    for (const char* text : damaged) {
-        putFile(text);
-        EXPECT_EQ(os.readSetting("mode", 9), 9) << text;
-        EXPECT_EQ(test::readFile(file()), text) << "a read changed the file";
-        os.writeSetting("fullscreen", 0);
-        EXPECT_EQ(test::readFile(file() + ".bad"), text);
-        EXPECT_EQ(os.readSetting("fullscreen", 1), 0);
-        EXPECT_EQ(os.readSetting("mode", 9), 9);
+    for (const Case& c : cases) {
+        std::filesystem::remove(file() + ".bad");
+        putFile(c.text);
+        EXPECT_EQ(os.readSetting("mode", 9), c.mode) << c.text;
+        EXPECT_EQ(os.readSetting("fullscreen", 1), c.fullscreen) << c.text;
+        EXPECT_EQ(test::readFile(file()), c.text) << "a read changed the file";
+        os.writeSetting("zbuffer_bits", 24);
+        EXPECT_EQ(std::filesystem::exists(file() + ".bad"), c.movedAside) << c.text;
+        if (c.movedAside) {
+            EXPECT_EQ(test::readFile(file() + ".bad"), c.text);
+        }
+        EXPECT_EQ(os.readSetting("zbuffer_bits", 16), 24) << c.text;
+        EXPECT_EQ(os.readSetting("mode", 9), c.mode) << "the write kept the others: " << c.text;
+        EXPECT_EQ(os.readSetting("fullscreen", 1), c.fullscreen) << c.text;
+        std::string written = test::readFile(file());
+        EXPECT_EQ(written.substr(written.size() - 4), "end\n") << written;
     }
-}
-
-TEST_F(Settings, NonNumbersAndOutOfRangeValuesReadAsDefaults) {
-    putFile("mode=12abc\nzbuffer_bits=4294967296\ntexture_bits=\nfullscreen= 1\nend\n");
-    EXPECT_EQ(os.readSetting("mode", 1), 1);
-    EXPECT_EQ(os.readSetting("zbuffer_bits", 16), 16);
-    EXPECT_EQ(os.readSetting("texture_bits", 32), 32);
-    EXPECT_EQ(os.readSetting("fullscreen", 1), 1);
 }
 
 TEST_F(Settings, WithoutAnAbsoluteXdgFolderTheHomeConfigIsUsed) {
