@@ -18,8 +18,11 @@ printf '2\n2 0 0 0 10 0 0\n3 0 0 0 3 0 0 3 4 0\n' > two.spl
 "$py" - <<'PY'
 import struct
 open("path.bspl", "wb").write(struct.pack("<ii3f", 1, 1, 1.0, 2.0, 3.0))
+# The form is told by content, whatever the name says.
+open("binary.spl", "wb").write(struct.pack("<iii6f", 2, 0, 2, 0, 0, 0, 3, 4, 0))
 PY
-good=(two.spl path.bspl)
+printf '1 1 5 5 5\n' > text.bspl
+good=(two.spl path.bspl binary.spl text.bspl)
 if command -v convert >/dev/null; then
   convert -size 7x5 xc: -channel R -fx 'i/w' -channel G -fx 'j/h' +channel -type TrueColor BMP3:pic.bmp
   convert -size 7x5 xc: -channel R -fx 'i/w' -channel G -fx 'j/h' +channel -type TrueColor -compress RLE pic.tga
@@ -44,6 +47,11 @@ s = by["two.spl"]
 assert s["form"] == "text" and s["paths"] == 2 and s["points"] == [2, 3] and s["lengths"] == [10, 7], s
 b = by["path.bspl"]
 assert b["form"] == "binary" and b["points"] == [1] and b["lengths"] == [0], b
+b = by["binary.spl"]
+assert b["form"] == "binary" and b["points"] == [0, 2] and b["lengths"] == [0, 5] and b["empty"] == 1, b
+assert "as text" in b["warning"], b
+t = by["text.bspl"]
+assert t["form"] == "text" and t["points"] == [1] and "as binary" in t["warning"], t
 try:
     from PIL import Image
 except ImportError:

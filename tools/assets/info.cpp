@@ -126,25 +126,39 @@ void scene(const std::string& path, Report& r) {
         .raw("bbox", bbox);
 }
 
+// The text form holds only numbers and blanks; the binary form starts with
+// a 32-bit path count whose upper bytes are zero for any real file. So a
+// file whose first 4 KiB are all printable or blank is text.
+bool looksBinary(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    unsigned char head[4096];
+    size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    for (size_t i = 0; i < got; ++i)
+        if (!std::isprint(head[i]) && !std::isspace(head[i])) return true;
+    return false;
+}
+
 void spline(const std::string& path, Report& r) {
-    // The spline effect's rule: a 'b' or 'B' four characters from the end
-    // ("camera.bspl") means the binary form.
-    bool binary = path.size() >= 4 && (path[path.size() - 4] == 'b' || path[path.size() - 4] == 'B');
+    bool binary = looksBinary(path);
+    // The spline effect's own rule goes by the name: a 'b' or 'B' four
+    // characters from the end ("camera.bspl") means the binary form.
+    bool namedBinary = path.size() >= 4 && (path[path.size() - 4] == 'b' || path[path.size() - 4] == 'B');
     SplineReadReport report;
     SplinePathList list = binary ? readSplinePathsBinary(path.c_str(), &report)
                                  : readSplinePathsText(path.c_str(), &report);
     if (!report.opened) {
-        r.error = std::string("cannot open: ") + std::strerror(errno);
-        return;
-    }
-    if (!report.complete && report.announced == 0 && list.size() == 0) {
-        r.error = std::string("the ") + (binary ? "binary" : "text") + " spline file does not start with a path count";
+        r.error = std::string("cannot open: ") + std::strerror(report.openErrno);
         return;
     }
     if (!report.complete) {
-        char text[160];
-        std::snprintf(text, sizeof text, "the %s spline file breaks off: %d paths announced, %d read whole",
-                      binary ? "binary" : "text", int(report.announced), int(list.size()));
+        char text[200];
+        if (report.notes.empty() || list.size() > 0 || report.announced > 0)
+            std::snprintf(text, sizeof text, "the %s spline file breaks off: %d paths announced, %d read whole",
+                          binary ? "binary" : "text", int(report.announced), int(list.size()));
+        else
+            std::snprintf(text, sizeof text, "%s", report.notes.back().c_str());
         r.error = text;
         return;
     }
@@ -158,7 +172,10 @@ void spline(const std::string& path, Report& r) {
         .field("paths", int64_t(list.size()))
         .raw("points", numbers(points))
         .raw("lengths", numbers(lengths));
-    if (report.skipped > 0) r.line.field("skipped", int64_t(report.skipped));
+    if (report.empty > 0) r.line.field("empty", int64_t(report.empty));
+    if (namedBinary != binary)
+        r.line.field("warning", std::string("the spline effect would read this file as ") +
+                                    (namedBinary ? "binary" : "text") + " by its name");
 }
 
 }  // namespace
