@@ -87,6 +87,39 @@ bool writeJpeg(const std::string& path, int width, int height, const std::vector
     return std::fclose(f) == 0;
 }
 
+bool writeProgressiveJpeg(const std::string& path, int width, int height, int scans) {
+    std::vector<jpeg_scan_info> script;
+    script.push_back({1, {0}, 0, 0, 0, 10});
+    for (int k = 1; k <= 63; ++k) {
+        script.push_back({1, {0}, k, k, 0, 10});
+        for (int al = 9; al >= 0; --al) script.push_back({1, {0}, k, k, al + 1, al});
+    }
+    if (scans < 1 || size_t(scans) > script.size()) return false;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, f);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    info.scan_info = script.data();
+    info.num_scans = scans;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(width), 128);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(f) == 0;
+}
+
 Bytes quad3ds() {
     Bytes vertices = le16(4);
     const float corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};

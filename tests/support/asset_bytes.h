@@ -34,6 +34,11 @@ bool writeBytes(const std::string& path, const Bytes& bytes);
 // rgb holds the rows top first.
 bool writeJpeg(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
 
+// A grey progressive JPEG of `scans` scans (at most 694): one DC scan, then
+// every AC coefficient in a band of its own, refined bit by bit. Every scan
+// is valid; a flat picture keeps the file small whatever its size.
+bool writeProgressiveJpeg(const std::string& path, int width, int height, int scans);
+
 // A small but complete 3DS scene: one object of a quad (4 vertices, 2
 // faces, mapping coordinates, a material group) and a material "red".
 Bytes quad3ds();

@@ -1,0 +1,180 @@
+// Hostile files against every asset reader: each is refused or read, with a
+// reason that says why and a note that names the file, and without reading
+// more than the header announces. The 4 GiB files are sparse (a hole, not
+// data on the disk); a reader that took them whole would need 4 GiB here.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "kernel/error.h"
+#include "modules/Loader3DS/scene3ds.h"
+#include "modules/image.h"
+#include "modules/picture.h"
+#include "modules/spline_path.h"
+#include "tests/support/asset_bytes.h"
+#include "tests/support/test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+using namespace test;
+
+namespace {
+
+constexpr off_t k4GiB = off_t(4) << 30;
+
+// A file of `head` followed by zeros up to `size` bytes, as a hole.
+void sparse(const std::string& path, const Bytes& head, off_t size) {
+    ASSERT_TRUE(writeBytes(path, head));
+    ASSERT_EQ(truncate(path.c_str(), size), 0);
+}
+
+Bytes materials(int count) {
+    Bytes editor;
+    for (int i = 0; i < count; ++i) editor += chunk(0xAFFF, "");
+    return chunk(0x4D4D, chunk(0x3D3D, editor));
+}
+
+Bytes bmpHeader(int32_t width, int32_t height) {
+    Bytes b = "BM" + le32(0) + le32(0) + le32(54);
+    b += le32(40) + le32(uint32_t(width)) + le32(uint32_t(height)) + le16(1) + le16(24) + le32(0);
+    return b + le32(0) + le32(0) + le32(0) + le32(0) + le32(0);
+}
+
+enum class Reader { Scene, Jpeg, Bmp, Tga, SplineText, SplineBinary };
+
+struct Outcome {
+    bool read = false;
+    std::string reason;  // the reader's own words
+    std::string detail;  // what was read
+};
+
+Outcome run(Reader reader, const std::string& path) {
+    Outcome o;
+    clearFileFailure();
+    switch (reader) {
+        case Reader::Scene: {
+            Scene3DS* scene = createScene3DS(path.c_str(), true, true, true);
+            o.read = scene != nullptr;
+            o.reason = scene3DSFailure();
+            if (scene) o.detail = std::to_string(scene->materialCount) + " materials";
+            delete scene;
+            break;
+        }
+        case Reader::Jpeg: {
+            RgbPicture* picture = loadJpeg(path.c_str());
+            o.read = picture != nullptr;
+            o.reason = jpegFailure();
+            if (picture) o.detail = std::to_string(picture->width) + "x" + std::to_string(picture->height);
+            freePicture(picture);
+            break;
+        }
+        case Reader::Bmp:
+        case Reader::Tga: {
+            FILE* stream = std::fopen(path.c_str(), "rb");
+            Image image;
+            ErrorCode code = reader == Reader::Bmp ? image.readBmp(stream) : image.readTga(stream);
+            std::fclose(stream);
+            o.read = code == Ok;
+            const char* text = errorText(code);
+            o.reason = text ? text : "";
+            break;
+        }
+        case Reader::SplineText:
+        case Reader::SplineBinary: {
+            SplineReadReport report;
+            SplinePathList list = reader == Reader::SplineText ? readSplinePathsText(path.c_str(), &report)
+                                                               : readSplinePathsBinary(path.c_str(), &report);
+            o.read = report.complete;
+            for (const std::string& note : report.notes) o.reason += note + "\n";
+            o.detail = std::to_string(list.size()) + " paths";
+            break;
+        }
+    }
+    return o;
+}
+
+struct Case {
+    const char* file;
+    Reader reader;
+    std::function<void(const std::string&)> make;
+    bool read;
+    const char* says;  // in the reason (refused) or the detail (read)
+};
+
+}  // namespace
+
+TEST(HostileInput, EveryReaderRefusesOrReadsWithAReason) {
+    TempDir dir;
+    const Case cases[] = {
+        // The table grows geometrically and groups find materials by name.
+        {"materials.3ds", Reader::Scene, [](auto& p) { writeBytes(p, materials(65535)); }, true, "65535 materials"},
+        {"zeros.3ds", Reader::Scene, [](auto& p) { sparse(p, "", k4GiB); }, false, "not a 3DS file"},
+        // A main chunk that claims the whole 4 GiB: its first child is all zeros.
+        {"claims.3ds", Reader::Scene, [](auto& p) { sparse(p, le16(0x4D4D) + le32(0xFFFFFFFFu), k4GiB); }, false,
+         "shorter than its header"},
+        {"zeros.bmp", Reader::Bmp, [](auto& p) { sparse(p, "", k4GiB); }, false, "bmp : unsupported type"},
+        {"claims.bmp", Reader::Bmp, [](auto& p) { writeBytes(p, bmpHeader(16000, 16000) + Bytes(64, '\0')); },
+         false, "bmp : truncated file"},
+        {"zeros.tga", Reader::Tga, [](auto& p) { sparse(p, "", k4GiB); }, false, "tga : unsupported type"},
+        {"claims.tga", Reader::Tga, [](auto& p) { writeBytes(p, tga(10, 32, 65535, 65535, Bytes(64, '\0'))); },
+         false, "tga : truncated file"},
+        {"zeros.jpg", Reader::Jpeg, [](auto& p) { sparse(p, "", k4GiB); }, false, "Not a JPEG file"},
+        {"scans.jpg", Reader::Jpeg, [](auto& p) { writeProgressiveJpeg(p, 64, 64, 694); }, false,
+         "progressive scans"},
+        {"fewer.jpg", Reader::Jpeg, [](auto& p) { writeProgressiveJpeg(p, 64, 64, kMaxJpegScans); }, true,
+         "64x64"},
+        {"zeros.spl", Reader::SplineText, [](auto& p) { sparse(p, "", k4GiB); }, false,
+         "does not start with a path count"},
+        {"zeros.bspl", Reader::SplineBinary, [](auto& p) { sparse(p, le32(0x7FFFFFFF), k4GiB); }, false,
+         "more than 65536 paths"},
+        {"claims.bspl", Reader::SplineBinary, [](auto& p) { writeBytes(p, le32(1) + le32(0x7FFFFFFF) + f32(1)); },
+         false, "breaks off in path 0"},
+        {"empty.spl", Reader::SplineText, [](auto& p) { writeBytes(p, "3 2 0 0 0 1 1 1 0 1 5 5 5"); }, true,
+         "3 paths"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        c.make(c.file);
+        Outcome o = run(c.reader, c.file);
+        EXPECT_EQ(o.read, c.read) << o.reason;
+        if (c.read) {
+            EXPECT_EQ(o.detail, c.says);
+        } else {
+            EXPECT_NE(o.reason.find(c.says), std::string::npos) << o.reason;
+        }
+        // The 3DS and JPEG readers note the file for the effect's report.
+        if (!c.read && (c.reader == Reader::Scene || c.reader == Reader::Jpeg)) {
+            ASSERT_NE(fileFailure(), nullptr);
+            EXPECT_EQ(std::string(fileFailure()).rfind(std::string(c.file) + ": ", 0), 0u) << fileFailure();
+        }
+        std::remove(c.file);
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "a reader leaked";
+#endif
+}
+
+TEST(HostileInput, AnEmptySplinePathKeepsItsPlaceAndIsLogged) {
+    TempDir dir;
+    writeBytes("paths.spl", "3 2 0 0 0 1 1 1 0 2 5 5 5 6 6 6");
+    clearLog();
+    SplinePathList list = readSplinePathsText("paths.spl");
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[1]->pointCount(), 0);
+    Vector3 v{7, 7, 7};
+    list[1]->evaluate(v, 0.5f);
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(v.y, 0.0f);
+    EXPECT_EQ(v.z, 0.0f);
+    list[2]->evaluate(v, 0.0f);
+    EXPECT_EQ(v.x, 5.0f);  // the third path is still the third
+    ASSERT_NE(logText(), nullptr);
+    EXPECT_EQ(std::string(logText()),
+              "paths.spl: path 1 (of 3, counted from 0) announces 0 points: kept in its place as an empty path at "
+              "the origin\r\n");
+}
