@@ -5,7 +5,7 @@ JOBS  ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build data run test sanitize fuzz fuzz-ci bench clean
+.PHONY: deps build data run test sanitize fuzz fuzz-ci fuzz-long bench clean
 
 deps:
 	@./tools/install-deps.sh
@@ -55,17 +55,26 @@ sanitize: deps
 	@cmake --build build-asan -j$(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j$(JOBS) -E '^e2e\.'
 
-# Every asset reader's fuzz target under ASan and UBSan, from our own seeds,
-# for FUZZ_SECONDS each (fuzz-ci: a short run).
+# Every asset reader's fuzz target under ASan and UBSan, from our own seeds
+# and the kept ones (fuzz/seeds), for FUZZ_SECONDS each (fuzz-ci: a short
+# run). fuzz-long runs 10 minutes a target with inputs up to 1 MB and fails
+# on any input that takes over a second, so costs that grow faster than the
+# input show up; what reaches new code is kept in fuzz/seeds.
 FUZZ_SECONDS ?= 60
+FUZZ_MAX_LEN ?= 65536
+FUZZ_TIMEOUT ?= 10
+FUZZ_KEEP ?= 0
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_FUZZ=ON \
 	  -DQUILLON_SANITIZE=ON >/dev/null
 	@cmake --build build-fuzz -j$(JOBS) --target quillon-fuzz
-	./fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+	./fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_MAX_LEN) $(FUZZ_TIMEOUT) $(FUZZ_KEEP)
 
 fuzz-ci:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=20
+
+fuzz-long:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=600 FUZZ_MAX_LEN=1048576 FUZZ_TIMEOUT=1 FUZZ_KEEP=1
 
 # The benchmarks (bench/): frame time per part, the rasterizer's limits
 # against each part's pixels, start-up and peak memory. They print figures;

@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a bounded time from our own seeds.
-#   fuzz/run.sh BUILD_DIR SECONDS
+#   fuzz/run.sh BUILD_DIR SECONDS [MAX_LEN] [TIMEOUT] [KEEP]
+# SECONDS per target; inputs up to MAX_LEN bytes (65536); an input that
+# takes longer than TIMEOUT seconds (10) fails the run like a crash, so a
+# cost that grows faster than the input shows up. With KEEP=1 the inputs
+# that reach new code are merged into fuzz/seeds/<target> (committed), so
+# later runs, the short one too, start from them.
 # The growing corpora live in fuzz/corpus-run/<target> (not committed);
-# crashes land there too, as crash-* files. Fails when any target fails.
+# crashes and timeouts land there too, as crash-*/timeout-* files. Fails
+# when any target fails.
 set -uo pipefail
 build=${1:?build folder}
 seconds=${2:-60}
+max_len=${3:-65536}
+timeout=${4:-10}
+keep=${5:-0}
 here=$(cd "$(dirname "$0")" && pwd)
 seeds="$build/fuzz-seeds"
 rm -rf "$seeds"
@@ -15,14 +24,21 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 failed=()
 for target in fuzz_3ds fuzz_spline_text fuzz_spline_binary fuzz_bmp fuzz_tga fuzz_jpeg; do
   corpus="$here/corpus-run/$target"
-  mkdir -p "$corpus"
-  echo "== $target: ${seconds}s"
-  if ! "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-       -artifact_prefix="$corpus/" -print_final_stats=1 "$corpus" "$seeds/$target" 2>"$corpus.log"; then
+  kept="$here/seeds/$target"
+  mkdir -p "$corpus" "$kept"
+  echo "== $target: ${seconds}s, inputs up to $max_len bytes, ${timeout}s each"
+  if ! "$build/$target" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -max_len="$max_len" \
+       -artifact_prefix="$corpus/" -print_final_stats=1 "$corpus" "$seeds/$target" "$kept" 2>"$corpus.log"; then
     tail -n 40 "$corpus.log"
     failed+=("$target")
   else
     grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "$corpus.log" | tail -n 2
+    if [ "$keep" = 1 ]; then
+      # Only what adds coverage to the kept seeds, and only small inputs.
+      "$build/$target" -merge=1 -max_len=16384 -timeout="$timeout" "$kept" "$corpus" 2>"$corpus.merge.log" ||
+        tail -n 5 "$corpus.merge.log"
+      echo "   kept seeds: $(ls "$kept" | wc -l)"
+    fi
   fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
