@@ -2,6 +2,8 @@
 // to the procedures, and the choice of drawing backend (GTK or headless).
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/dialog_view.h"
 
@@ -12,6 +14,19 @@ namespace {
 bool headless = false;
 std::function<void()> simulatedUser;
 uint32_t errorCode = 0;
+
+// The terminal is where someone without a display looks: one line, once.
+void tellNoDisplay() {
+    static bool told = false;
+    if (told) return;
+    told = true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland))
+        std::fprintf(stderr, "no display: the setup dialog needs one (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+    else
+        std::fprintf(stderr, "no display: the setup dialog cannot open %s\n", x11 && *x11 ? x11 : wayland);
+}
 
 // Average character of the 8-point sans: 6 x 13 pixels.
 constexpr int kBaseX = 6, kBaseY = 13;
@@ -75,6 +90,7 @@ Dialog* createDialog(const DialogTemplate& t, Dialog* parent, DialogProcedure pr
         if (drawn) d->view = createGtkView(d);
         if (!d->view && !d->parent) {
             errorCode = 1412;  // no display to show the dialog on
+            tellNoDisplay();
             delete d;
             return nullptr;
         }
@@ -346,6 +362,10 @@ void userClose(Dialog* d) {
     DialogMessage m;
     m.kind = DialogMessageKind::Close;
     sendDialogMessage(d, m);
+}
+
+void showDialogStep(Dialog* d, double untilSeconds) {
+    if (d && d->view) d->view->showStep(untilSeconds);
 }
 
 bool pumpDialogEvent() {

@@ -131,6 +131,11 @@ void* dialogData(const Dialog* dialog);
 Rect dialogRect(const Dialog* dialog);
 void moveDialog(Dialog* dialog, const Rect& rect);
 int dialogMoveCount(const Dialog* dialog);  // moves since creation
+// Shows the dialog's changes on the screen now and waits until the
+// monotonic clock (monotonicSeconds) reaches untilSeconds, so that a run of
+// moves is seen as a movement. Headless or hidden dialogs return at once.
+// Clicks that arrive meanwhile are dropped.
+void showDialogStep(Dialog* dialog, double untilSeconds);
 void showDialog(Dialog* dialog, bool show);
 bool dialogVisible(const Dialog* dialog);
 void setDialogTitle(Dialog* dialog, const char* title);

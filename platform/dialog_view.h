@@ -62,6 +62,7 @@ public:
     virtual void scrolled(const Control& control) = 0;
     virtual void focused(const Control& control) = 0;
     virtual void dialogChanged() = 0;  // title, visibility, rectangle
+    virtual void showStep(double untilSeconds) = 0;  // showDialogStep
 };
 
 // The GTK backend (platform/gtk/): a view for the dialog, or null when no

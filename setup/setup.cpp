@@ -28,12 +28,14 @@ constexpr int kCommandLine = 1156;
 constexpr int kFoldedWidth = 312;
 constexpr int kUnfoldedWidth = 597;
 constexpr int kFoldTravel = 285;
+constexpr int kUnfoldMoves = 101, kFoldMoves = 67;  // what the steps of 0.01 and 0.015 make
+constexpr double kFoldSeconds = 1.0 / 3;
 constexpr size_t kCommandLimit = 255;
 
 const char* const kTitle = "Velmora Setup v0.1 - moot 02 - Plinthor";
-// The tab titles' own display face is not installed here; the nearest bold
-// sans (DejaVu Sans Bold through the "Sans" family) takes its place.
-const char* const kTabFace = "Sans";
+// The tab titles' own display face; where it is not installed the font
+// system puts its nearest bold sans in its place.
+const char* const kTabFace = "BeaulieuSSi Bold";
 
 // What the dialog procedure keeps while the dialog lives.
 struct SetupDialogState {
@@ -61,15 +63,22 @@ void scrollLogToEnd(platform::Dialog* dialog) {
 void foldOrUnfold(platform::Dialog* dialog, Os* os) {
     os->logShown = !os->logShown;
     platform::Rect r = platform::dialogRect(dialog);
+    // Each move is shown, the whole movement taking a third of a second.
+    double start = platform::monotonicSeconds();
+    int step = 0;
     if (os->logShown) {
         platform::setControlText(dialog, kLogButton, "&Log <<");
-        for (float t = 0.0f; t < 1.0f; t += 0.01f)
+        for (float t = 0.0f; t < 1.0f; t += 0.01f) {
             platform::moveDialog(dialog, {r.x, r.y, kFoldedWidth + int(float(kFoldTravel) * t), r.height});
+            platform::showDialogStep(dialog, start + kFoldSeconds * ++step / kUnfoldMoves);
+        }
         scrollLogToEnd(dialog);
     } else {
         platform::setControlText(dialog, kLogButton, "&Log >>");
-        for (float t = 0.0f; t < 1.0f; t += 0.015f)
+        for (float t = 0.0f; t < 1.0f; t += 0.015f) {
             platform::moveDialog(dialog, {r.x, r.y, kUnfoldedWidth - int(float(kFoldTravel) * t), r.height});
+            platform::showDialogStep(dialog, start + kFoldSeconds * ++step / kFoldMoves);
+        }
     }
 }
 

@@ -316,6 +316,8 @@ TEST_F(SetupDialog, NoDisplayMeansTheDialogCannotBeCreated) {
     });
     EXPECT_TRUE(child.exited);
     EXPECT_EQ(child.status, 0) << child.output;
+    // The terminal gets one clear line, and nothing from the window systems.
+    EXPECT_EQ(child.output, "no display: the setup dialog needs one (DISPLAY and WAYLAND_DISPLAY are not set)\n");
 }
 
 }  // namespace

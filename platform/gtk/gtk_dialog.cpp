@@ -9,9 +9,13 @@
 // being reported back as the user's.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 #include <map>
 
 #include "platform/dialog_view.h"
+#include "platform/window.h"
 
 namespace platform {
 
@@ -19,17 +23,31 @@ namespace {
 
 bool gtkTried = false, gtkReady = false;
 
+// The border on each side of a framed dialog, inside its outer width.
+constexpr int kFrameWidth = 3;
+
 const char* kDialogCss =
     ".quillon-dialog, .quillon-dialog * { font-family: Sans; font-size: 8pt; }"
     ".quillon-dialog button { padding: 0px 4px; min-height: 0px; min-width: 0px; }"
     ".quillon-dialog entry { padding: 0px 3px; min-height: 0px; min-width: 0px; }"
     ".quillon-dialog notebook tab { padding: 2px 8px; min-height: 0px; }"
-    ".quillon-dialog checkbutton { padding: 0px; }";
+    ".quillon-dialog checkbutton { padding: 0px; }"
+    // A narrow list box ("32bits") keeps its text whole beside a small arrow.
+    ".quillon-dialog combobox button { padding: 0px 2px 0px 4px; }"
+    ".quillon-dialog combobox arrow { min-width: 10px; min-height: 10px; }";
 
 bool ensureGtk() {
     if (gtkTried) return gtkReady;
     gtkTried = true;
-    gtkReady = gtk_init_check(nullptr, nullptr);
+    // Nothing named to open: GTK would only print its attempts.
+    bool named = false;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "GDK_BACKEND"}) {
+        const char* value = std::getenv(name);
+        named = named || (value && *value);
+    }
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!std::getenv("GDK_BACKEND") && (!wayland || !*wayland)) gdk_set_allowed_backends("x11");
+    gtkReady = named && gtk_init_check(nullptr, nullptr);
     if (gtkReady) {
         GtkCssProvider* css = gtk_css_provider_new();
         gtk_css_provider_load_from_data(css, kDialogCss, -1, nullptr);
@@ -91,6 +109,7 @@ public:
     void scrolled(const Control& c) override;
     void focused(const Control& c) override;
     void dialogChanged() override;
+    void showStep(double untilSeconds) override;
 
     Dialog* dialog() const { return dialog_; }
     bool updating() const { return updating_; }
@@ -468,8 +487,10 @@ void GtkView::dialogChanged() {
     Rect r = d->rect;
     if (window_) {
         gtk_window_set_title(GTK_WINDOW(window_), d->title.c_str());
-        // The window follows its content's size (it is not resizable).
-        gtk_widget_set_size_request(canvas_, r.width, r.height);
+        // The window follows its content's size (it is not resizable). The
+        // dialog's width is its outer width, frame included: what lies
+        // beyond the client area (the folded log panel) must not show.
+        gtk_widget_set_size_request(canvas_, std::max(1, r.width - 2 * kFrameWidth), r.height);
         if (r.x != shownRect_.x || r.y != shownRect_.y) gtk_window_move(GTK_WINDOW(window_), r.x, r.y);
         shownRect_ = r;
         if (d->visible && !gtk_widget_get_visible(window_)) {
@@ -487,6 +508,19 @@ void GtkView::dialogChanged() {
         shownRect_ = r;
         gtk_widget_set_visible(canvas_, d->visible);
     }
+}
+
+void GtkView::showStep(double untilSeconds) {
+    if (!window_ || !gtk_widget_get_visible(window_)) return;
+    // GTK resizes and repaints from its main loop; run it, ignoring what
+    // the user does, until the step's time is up.
+    updating_ = true;
+    for (;;) {
+        while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+        if (monotonicSeconds() >= untilSeconds) break;
+        g_usleep(1000);
+    }
+    updating_ = false;
 }
 
 }  // namespace

@@ -7,6 +7,9 @@ namespace platform {
 // can be opened.
 bool ensureVideo();
 
+// True when DISPLAY or WAYLAND_DISPLAY names a display to open.
+bool namesADisplay();
+
 // True under SDL's offscreen driver: windows exist but no one sees them.
 bool isHeadless();
 
