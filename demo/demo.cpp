@@ -4,9 +4,12 @@
 // effect for the loading picture and the OpenGL driver.
 #include "demo/demo.h"
 
+#include <GL/gl.h>
+
 #include <cstdlib>
 
 #include "demo/curves.h"
+#include "fx/random.h"
 #include "fx/texture_effects.h"
 #include "gl/gl_driver.h"
 #include "sound/music.h"
@@ -44,6 +47,18 @@ void Demo::shutdown() {
 void Demo::update() {
     if (phase != kPhaseRunning) return;
     advance(clockSeconds());
+}
+
+void Demo::renderUnseen(float t) {
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const GLboolean scissoring = glIsEnabled(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glEnable(GL_SCISSOR_TEST);
+    seedRandomFromTime(t);
+    renderLayers(t);
+    if (!scissoring) glDisable(GL_SCISSOR_TEST);
+    glScissor(box[0], box[1], box[2], box[3]);
 }
 
 int32_t Demo::clockMs() { return music ? music->timeMs() : 0; }

@@ -54,6 +54,9 @@ protected:
     virtual float clockSeconds();
     // Ends the process with status (the music is stopped first).
     virtual void endProcess(int status);
+    // Runs every layer's drawing with an empty scissor box: the state it
+    // leaves, no pixel.
+    void renderUnseen(float t) override;
 
 private:
     Effect*& member(Slot slot);

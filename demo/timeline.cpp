@@ -2,6 +2,12 @@
 // step that fires parts, runs tracks and renders layers.
 #include "demo/timeline.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "fx/pace.h"
+#include "fx/random.h"
+
 Timeline::~Timeline() {
     layers.clear();
     for (ParamTrack& track : tracks) delete track.curve;
@@ -62,20 +68,77 @@ void Timeline::preload() {
     cursor_ = pool.begin();
 }
 
-void Timeline::advance(float t) {
+namespace {
+
+// The part of (from, to] that lies within start..end, in seconds.
+double share(float from, float to, float start, float end) {
+    double lower = std::max(double(from), double(start));
+    double upper = std::min(double(to), double(end));
+    return upper > lower ? upper - lower : 0.0;
+}
+
+// A layer whose end part is not in the table (end 0.0), or ends where it
+// starts, runs until that part fires.
+float layerEnd(const Layer& layer) {
+    return layer.end > layer.start ? layer.end : std::numeric_limits<float>::infinity();
+}
+
+}  // namespace
+
+void Timeline::advance(float t) { step(t, true); }
+
+bool Timeline::seek(float t) {
+    if (phase != kPhaseRunning || !(t >= clock_)) return false;
+    for (;;) {
+        // The next moment something starts or ends, at most t.
+        float next = t;
+        for (const PartTrigger& entry : partTable)
+            if (!entry.fired && entry.time < next) next = entry.time;
+        for (const ParamTrack& track : tracks)
+            if (track.start + track.duration < next) next = track.start + track.duration;
+        if (next < clock_) next = clock_;
+        const int32_t firedBefore = firedParts_;
+        step(next, false);
+        // What the layers of a new part leave behind for the frames after
+        // them (the rendering library's state) is left by an unseen drawing.
+        if (firedParts_ != firedBefore || next >= t) renderUnseen(next);
+        if (next >= t) return true;
+    }
+}
+
+void Timeline::renderLayers(float t) {
+    for (const Layer& layer : layers) {
+        if (!layer.effect) continue;
+        float value = t - layer.start;
+        if (layer.normalized) value = value / (layer.end - layer.start);
+        layer.effect->render(value);
+    }
+}
+
+void Timeline::step(float t, bool draw) {
+    const float from = clock_;
     for (PartTrigger& entry : partTable) {
         if (entry.fired || !(entry.time <= t)) continue;
         entry.fired = true;
+        ++firedParts_;
         currentPart = entry.part;
         currentPartStart = entry.time;
         const int32_t part = entry.part;
-        layers.remove_if([part](const Layer& layer) { return layer.endPart == part; });
+        // A layer that ends here was live up to its end; it is not drawn again.
+        layers.remove_if([part, from, t](const Layer& layer) {
+            if (layer.endPart != part) return false;
+            if (layer.effect) layer.effect->elapse(share(from, t, layer.start, layerEnd(layer)));
+            return true;
+        });
         onPartStart(entry.time, entry.part);
     }
+    clock_ = std::max(clock_, t);
 
     for (auto it = tracks.begin(); it != tracks.end();) {
         ParamTrack& track = *it;
-        if (track.start + track.duration <= t) {
+        const float end = track.start + track.duration;
+        ParamSeconds pace(share(from, t, track.start, end));
+        if (end <= t) {
             if (track.effect) track.effect->setParam(track.paramId, track.curve->evaluate(1.0f));
             delete track.curve;
             it = tracks.erase(it);
@@ -85,12 +148,11 @@ void Timeline::advance(float t) {
         }
     }
 
-    for (const Layer& layer : layers) {
-        if (!layer.effect) continue;
-        float value = t - layer.start;
-        if (layer.normalized) value = value / (layer.end - layer.start);
-        layer.effect->render(value);
-    }
+    for (const Layer& layer : layers)
+        if (layer.effect) layer.effect->elapse(share(from, t, layer.start, layerEnd(layer)));
 
+    if (!draw) return;
+    seedRandomFromTime(t);
+    renderLayers(t);
     onFrame(t, t - currentPartStart, currentPart);
 }

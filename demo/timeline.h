@@ -10,6 +10,15 @@
 // frame; in the running phase createEffect hands back the recorded effects
 // one by one, in the order they were recorded.
 //
+// The timeline hands every effect the music time it stands for: each live
+// layer's effect elapses by the part of the time since the last step that
+// lay between the layer's start and end (also when the layer ends in the
+// step, though it is not drawn then), and each track's setParam stands for
+// its share of that time (fx/pace.h). Before the layers are drawn the
+// effects' generator is seeded from the clock. So the state at time t does
+// not depend on how the time up to t was cut into steps, and seek(t) can
+// reach it by stepping through the schedule's own moments only.
+//
 // The timeline owns the registry, the part table, the layers, the tracks
 // with their curves and every effect in the pool; layers and tracks only
 // refer to pool effects. Main thread only.
@@ -85,9 +94,19 @@ public:
     // layers and tracks that left, then enters the running phase with the
     // pool cursor on the first entry.
     void preload();
-    // The frame step: fire due parts in table order, run tracks, render
-    // layers, then onFrame.
+    // The frame step: fire due parts in table order, run tracks, hand the
+    // layers their time, seed the effects' generator, render layers, then
+    // onFrame.
     void advance(float t);
+    // Puts the timeline at t without drawing frames: the frame steps up to
+    // t run at the moments something starts or ends (part times, track
+    // ends) and at t, rendering nothing visible (renderUnseen) and calling
+    // no onFrame, so parts fire in order and effects are left as playing to
+    // t would leave them. The next advance(t) draws the frame. Forward
+    // only: a t before the last step changes nothing and returns false.
+    bool seek(float t);
+    // The clock of the last step.
+    float clock() const { return clock_; }
 
     EffectRegistry registry;
     std::list<PartTrigger> partTable;
@@ -98,8 +117,21 @@ public:
     float currentPartStart = 0.0f;  // and its scheduled time
     int32_t phase = kPhaseIdle;
 
+protected:
+    // Renders every layer with its time value.
+    void renderLayers(float t);
+    // Called by seek after the step at each moment where parts fired, and
+    // at its end: an owner that draws lets the layers at t run their
+    // drawing without showing it, for the state it leaves. Nothing here.
+    virtual void renderUnseen(float t) { (void)t; }
+
 private:
+    void step(float t, bool draw);
+
+    int32_t firedParts_ = 0;
+
     std::list<Effect*>::iterator cursor_ = pool.end();
+    float clock_ = 0.0f;  // every live layer has elapsed up to here
     float templateStart_ = 0.0f;
     float templateEnd_ = 0.0f;
     int32_t templateEndPart_ = 0;

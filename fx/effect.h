@@ -1,7 +1,10 @@
 // Effect: one visual element of the production. Configured once from a
 // parameter string (init), fed numbered float parameters while it runs
 // (setParam) and drawn for a time value (render): seconds since its layer
-// started, or the layer's progress, as the layer decides.
+// started, or the layer's progress, as the layer decides. An effect whose
+// look depends on how long it has been shown, not only on that time value,
+// is told of each stretch of music time its layer was live (elapse), drawn
+// or not; render itself changes nothing that lasts (fx/pace.h).
 //
 // Effects draw straight into the current OpenGL context with the screen size
 // of currentDriver, and hand GL state on to the layers after them.
@@ -20,6 +23,8 @@ public:
     }
     virtual void setParam(int32_t id, float value) = 0;
     virtual void render(float t) = 0;
+    // seconds of music time passed with the effect's layer live.
+    virtual void elapse(double seconds) { (void)seconds; }
 };
 
 // Makes new, not yet initialised effects of one type, registered by name.

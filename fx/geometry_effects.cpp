@@ -6,9 +6,11 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "fx/pace.h"
 #include "fx/random.h"
 #include "fx/texture_effects.h"
 #include "modules/picture.h"
@@ -34,7 +36,15 @@ void drawSolidCube(float edge) {
 
 // ---- "Kel_trans"
 
-float SquareGridEffect::spinAngle = 0.0f;
+double SquareGridEffect::spinSeconds = 0.0;
+
+double SquareGridEffect::spinAngle() {
+    return std::fmod(spinSeconds * (2.4 * kReferenceRendersPerSecond), 360.0);
+}
+
+void SquareGridEffect::elapse(double seconds) {
+    if (seconds > 0.0) spinSeconds += seconds;
+}
 
 SquareGridEffect::SquareGridEffect() { fillGrid(); }
 
@@ -99,9 +109,10 @@ void SquareGridEffect::render(float) {
     // Each square is placed by its own translate-and-rotate. The squares are
     // turned here and sent as one batch of quads: 480 matrix loads and
     // primitives per render cost the rasterizer far more than the pixels do.
-    // A square whose alpha clamps to 0 adds nothing (the frame's alpha is 1),
-    // so only its share of the spin is taken.
+    // A square whose alpha clamps to 0 adds nothing (the frame's alpha is 1)
+    // and is skipped.
     Vector3 last{};
+    double angle = spinAngle() - 2.4;
     glBegin(GL_QUADS);
     for (float s = 0.0f; s < 1.0f; s += 0.2f) {
         const bool visible = a - s > 0.0f;
@@ -110,14 +121,14 @@ void SquareGridEffect::render(float) {
                 const float k = float(i + j);
                 const Vector3& p = points[i * kRows + j];
                 last = p;
-                spinAngle += 0.005f;
+                angle += 0.005;
                 if (!visible) continue;
                 glColor4f(0.1f + k * r, 0.1f + k * g, 0.1f + k * b, a - s);
                 const Vector3 corners[4] = {{1 - s, 1 - s, s}, {-1 - s, 1 - s, s}, {-1 - s, -1 - s, s}, {1 - s, -1 - s, s}};
                 // Even columns in even rows spin about a zero axis: left unturned.
                 const bool turned = i % 2 != 0 || j % 2 != 0;
                 for (const Vector3& c : corners) {
-                    Vector3 v = turned ? rotated(c, spinAngle, 0.0f, float(i % 2), float(j % 2)) : c;
+                    Vector3 v = turned ? rotated(c, float(angle), 0.0f, float(i % 2), float(j % 2)) : c;
                     glVertex3f(v.x + p.x, v.y + p.y, v.z - 20.0f);
                 }
             }
@@ -127,15 +138,25 @@ void SquareGridEffect::render(float) {
     // Leave the last square's matrix, as drawing square by square would.
     glLoadIdentity();
     glTranslatef(last.x, last.y, -20.0f);
-    glRotatef(spinAngle, 0.0f, 1.0f, 1.0f);
+    glRotatef(float(angle), 0.0f, 1.0f, 1.0f);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
 }
 
 // ---- "Kel_champi"
 
-int32_t SpinningCardEffect::frameCounter = 0;
-int32_t SpinningCardEffect::tumbleCounter = -180;
+double SpinningCardEffect::shownRenders = 0.0;
+
+SpinningCardEffect::Counters SpinningCardEffect::counters(double renders) {
+    // The render that ended at renders read the counters one render earlier.
+    double at = std::fmod(std::max(0.0, renders - 1.0), kCycleRenders);
+    if (at < kSpinRenders) return {};
+    return {true, float(std::min(180.0, at - kSpinRenders - 180.0))};
+}
+
+void SpinningCardEffect::elapse(double seconds) {
+    if (seconds > 0.0) shownRenders += seconds * kReferenceRendersPerSecond;
+}
 
 ErrorCode SpinningCardEffect::init(const char* parameters) {
     return loadTexture(parameters ? parameters : "", &texture);
@@ -181,19 +202,10 @@ void SpinningCardEffect::render(float t) {
         flatQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], -4.9f);
     }
 
+    const Counters now = counters(shownRenders);
     glTranslatef(0, 0, -2);
-    glRotatef(float(tumbleCounter) * t + float(a), 0, 1, 0);
-    if (frameCounter == 500) {
-        glRotatef(float(tumbleCounter * tumbleCounter + a) * 0.0055555557f, 1, 0, 0);
-        if (tumbleCounter == 180) {
-            frameCounter = 0;
-            tumbleCounter = -180;
-        } else {
-            ++tumbleCounter;
-        }
-    } else {
-        ++frameCounter;
-    }
+    glRotatef(now.tumble * t + float(a), 0, 1, 0);
+    if (now.tumbling) glRotatef((now.tumble * now.tumble + float(a)) * 0.0055555557f, 1, 0, 0);
 
     glTranslatef(-0.5f, -0.5f, 0);
     glEnable(GL_TEXTURE_2D);

@@ -6,9 +6,12 @@
 //   "fx_lines"    LineFanEffect       a hundred additive triangles fanned around the origin
 //
 // The grid's spin angle and the card's two counters are shared by every
-// instance of their type and live for the whole process; any instance's
-// render advances them. Rotations about a zero axis leave the geometry
-// unrotated, and so does a look-at whose eye meets its target.
+// instance of their type and live for the whole process. They move with the
+// music time any instance's layer is live (elapse), at the pace of the
+// reference display's 120 renders a second (fx/pace.h): 2.4 degrees of
+// spin, one count of the card's cycle, per render's worth of time. Rotations
+// about a zero axis leave the geometry unrotated, and so does a look-at
+// whose eye meets its target.
 #pragma once
 #include <cstdint>
 
@@ -25,10 +28,16 @@ public:
     ErrorCode init(const char* parameters) override;  // "%f %f %x": speed x, speed y, colour
     void setParam(int32_t id, float value) override;  // any id: move the grid by value
     void render(float t) override;                    // t ignored
+    void elapse(double seconds) override;             // turns the shared spin
 
     static constexpr int kColumns = 12;
     static constexpr int kRows = 8;
-    static float spinAngle;  // degrees, shared by all instances
+    // Music seconds any grid was shown, summed over the instances.
+    static double spinSeconds;
+    // The shared spin in degrees (0 to 360) after that time: 288 a second.
+    // A render turns its 480 squares from 2.4 degrees before it, 0.005
+    // further each, as the reference display's render did.
+    static double spinAngle();
 
     Vector3 points[kColumns * kRows];  // [column * 8 + row]
     float speedX = 0.0f, speedY = 0.0f;
@@ -43,9 +52,21 @@ public:
     ErrorCode init(const char* parameters) override;  // the whole string is the picture path
     void setParam(int32_t id, float value) override;  // ignored
     void render(float t) override;                    // t: seconds since the layer's start
+    void elapse(double seconds) override;             // moves the shared counters
 
-    static int32_t frameCounter;   // n: renders of any instance, 0 to 500
-    static int32_t tumbleCounter;  // c: -180 to 180 while tumbling
+    // The shared cycle of 861 renders: 500 spinning (the frame counter n
+    // counting up), then 361 tumbling (the tumble counter c from -180 to
+    // 180), counted in renders' worth of music time any card was shown.
+    static constexpr double kSpinRenders = 500.0;
+    static constexpr double kCycleRenders = 861.0;
+    static double shownRenders;
+    struct Counters {
+        bool tumbling = false;
+        float tumble = -180.0f;  // c
+    };
+    // The counters a render reads after shownRenders of time: those of the
+    // reference display's render that ended there.
+    static Counters counters(double renders);
 
     uint32_t texture = 0;
 };

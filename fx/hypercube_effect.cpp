@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "fx/pace.h"
+
 const Vector3 HypercubeEffect::kCorners[8] = {
     {1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}, {-1, -1, -1}, {-1, 1, -1}, {-1, 1, 1},
 };
@@ -131,27 +133,38 @@ void HypercubeEffect::rotateColours() {
 }
 
 void HypercubeEffect::setParam(int32_t id, float v) {
+    // Each of these moved one step per call on the reference display, which
+    // made one call a render: they step with the music time the call stands
+    // for (fx/pace.h).
+    auto steps = [](PacedSteps& paced) { return paced.take(paramSeconds()); };
     switch (id) {
     case 0:
-        if (v > 0.04f && v < 0.05f) rotateColours();
+        if (v > 0.04f && v < 0.05f)
+            for (int64_t n = steps(colourSteps_); n > 0; --n) rotateColours();
         break;
     case 1:
         if (v == 1.0f) {
-            cornerIndex = cornerIndex >= 7 ? 0 : int16_t(cornerIndex + 1);
-            axis = kCorners[cornerIndex];
+            const int64_t n = steps(axisSteps_);
+            if (n > 0) {
+                cornerIndex = int16_t((cornerIndex + n) % 8);
+                axis = kCorners[cornerIndex];
+            }
         }
         break;
     case 3:
         size = 1.0f - v;
         break;
     case 4:
-        if (v > 0.04f) innerColour = stepAlpha(innerColour, 95, 16);
+        if (v > 0.04f)
+            for (int64_t n = steps(innerSteps_); n > 0; --n) innerColour = stepAlpha(innerColour, 95, 16);
         break;
     case 5:
-        if (v > 0.04f) outerColour = stepAlpha(outerColour, 95, 16);
+        if (v > 0.04f)
+            for (int64_t n = steps(outerSteps_); n > 0; --n) outerColour = stepAlpha(outerColour, 95, 16);
         break;
     case 6:
-        if (v > 0.04f) lineColour = stepAlpha(lineColour, 255, 127);
+        if (v > 0.04f)
+            for (int64_t n = steps(lineSteps_); n > 0; --n) lineColour = stepAlpha(lineColour, 255, 127);
         break;
     default:
         break;

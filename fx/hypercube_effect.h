@@ -4,11 +4,14 @@
 // corner points. The figure turns once per second about one of the eight
 // corner directions. Parameters: 0 rotates the three colours, 1 steps the
 // axis to the next corner direction, 3 sets the size, 4 to 6 step the alpha
-// bytes. Mode 0 draws opaque; any other mode adds with smooth points and lines.
+// bytes; the steps come one per render's worth of the music time each call
+// stands for (fx/pace.h). Mode 0 draws opaque; any other mode adds with
+// smooth points and lines.
 #pragma once
 #include <cstdint>
 
 #include "fx/effect.h"
+#include "fx/pace.h"
 #include "modules/vector3.h"
 
 class HypercubeEffect : public Effect {
@@ -32,4 +35,8 @@ public:
     float size = 1.0f;
     Vector3 axis{1.0f, 1.0f, 1.0f};
     int16_t cornerIndex = 0;
+
+private:
+    // The steps of parameters 0, 1 and 4 to 6, paced by music time.
+    PacedSteps colourSteps_, axisSteps_, innerSteps_, outerSteps_, lineSteps_;
 };

@@ -205,6 +205,54 @@ TEST_F(CaptureTest, FramesTheScriptFixes) {
     EXPECT_EQ(readPicture("flash.png", 160, 120).rgb, std::string(size_t(160 * 120 * 3), '\xff'));
 }
 
+// Pixels where any channel of a and b differ by more than 32 levels.
+int differingPixels(const Picture& a, const Picture& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c])) > 32) {
+                    ++n;
+                    break;
+                }
+    return n;
+}
+
+// The frame at a time is the same however the capture got there: played
+// from 0 at 4 frames a second, at 60 frames a second from a second before,
+// or gone to at once with --at. At 30 s the square grids spin, at 45 s two
+// cards spin and tumble, at 66 s a text plate jitters over the cube
+// tunnel, and the faces each shows depend on what earlier layers left on.
+TEST_F(CaptureTest, TheFrameAtATimeIsTheSameHoweverItIsReached) {
+    const int w = 160, h = 120;
+    test::ChildResult r = capture({"-q", "--to", "66.1", "--fps", "4", "--size", "160x120", "-o", "played/"});
+    ASSERT_TRUE(r.exited && r.status == 0) << r.output;
+    r = capture({"-q", "--from", "44", "--to", "45.01", "--fps", "60", "--size", "160x120", "-o", "fast/"});
+    ASSERT_TRUE(r.exited && r.status == 0) << r.output;
+    struct Case {
+        const char* at;
+        std::vector<std::string> same;  // the frames that show it
+    } cases[] = {
+        {"30", {"played/" + frameName(120)}},
+        {"45", {"played/" + frameName(180), "fast/" + frameName(60)}},
+        {"66", {"played/" + frameName(264)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        const std::string picture = std::string("at") + c.at + ".png";
+        r = capture({"--at", c.at, "--size", "160x120", "-o", picture});
+        ASSERT_TRUE(r.exited && r.status == 0) << r.output;
+        Picture at = readPicture(picture, w, h);
+        ASSERT_EQ(at.rgb.size(), size_t(w * h * 3));
+        for (const std::string& frame : c.same) {
+            Picture other = readPicture(frame, w, h);
+            ASSERT_EQ(other.rgb.size(), at.rgb.size()) << frame;
+            // Rasterizer rounding moves a few edge pixels at most.
+            EXPECT_LE(differingPixels(at, other), w * h / 1000) << frame;
+        }
+    }
+}
+
 // At 2 frames per second the frames are t = 0, 0.5, ... 832.0: part 33 at
 // 832.5 s fires in the frame after and ends the production unshown.
 TEST_F(CaptureTest, WholeProductionEndsAtPart33) {

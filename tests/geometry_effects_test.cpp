@@ -9,6 +9,8 @@
 
 #include "fx/geometry_effects.h"
 #include "fx/hypercube_effect.h"
+#include "demo/timeline.h"
+#include "fx/pace.h"
 #include "fx/random.h"
 #include "tests/support/asset_bytes.h"
 #include "tests/support/gl_fixture.h"
@@ -92,6 +94,32 @@ TEST(Hypercube, AxisWalksTheCornerTable) {
         int index = step % 8;
         EXPECT_EQ(fx.cornerIndex, index);
         expectVector(fx.axis, corners[index][0], corners[index][1], corners[index][2], 0);
+    }
+}
+
+// The axis stepped once per call on the reference display: a call now
+// steps by the renders' worth of time it stands for, however that time is
+// cut into calls.
+TEST(Hypercube, AxisStepsWithTheTimeTheValueIsHeld) {
+    struct Case {
+        int callsPerSecond;
+        double seconds;
+        int corner;  // (steps rounded to the nearest) mod 8
+    } cases[] = {{60, 1.0, 0}, {144, 1.0, 0}, {1000, 1.0, 0}, {60, 0.5, 4}, {144, 0.25, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.callsPerSecond);
+        HypercubeEffect fx;
+        fx.init("001F1F1F 001F1F1F 001F1F1F 1.0 2.0 0");
+        const int calls = int(c.seconds * c.callsPerSecond + 0.5);
+        for (int n = 0; n < calls; ++n) {
+            ParamSeconds pace(1.0 / c.callsPerSecond);
+            fx.setParam(1, 1.0f);
+        }
+        {
+            ParamSeconds none(0.0);  // a call that stands for no time
+            fx.setParam(1, 1.0f);
+        }
+        EXPECT_EQ(fx.cornerIndex, c.corner);
     }
 }
 
@@ -223,23 +251,63 @@ TEST(SquareGrid, PointsAfterInitAndAfterAParameter) {
     expectVector(slow.points[94], 10, 4, 0, 0);       // odd column, even row
 }
 
-TEST(SquareGrid, SpinAngleIsSharedByAllInstances) {
+TEST(SquareGrid, SpinIsSharedAndFollowsTheTimeShown) {
     test::GlFixture gl(160, 120);
     ASSERT_TRUE(gl.ok());
     SquareGridEffect a, b;
     a.init("-1.0 -1.0 800F0F80 ");
     b.init("1.0 1.0 80FF00FF ");
-    const float start = SquareGridEffect::spinAngle;
+    SquareGridEffect::spinSeconds = 0.0;
     gl.clear(0, 0, 0);
-    a.render(0);
-    EXPECT_NEAR(SquareGridEffect::spinAngle - start, 2.4f, 1e-3f);  // 480 squares
-    b.render(0);
-    EXPECT_NEAR(SquareGridEffect::spinAngle - start, 4.8f, 1e-3f);
-    EXPECT_TRUE(std::isfinite(SquareGridEffect::spinAngle));
+    a.render(0);  // drawing turns nothing
+    EXPECT_EQ(SquareGridEffect::spinAngle(), 0.0);
+    // One reference render's worth (1/120 s) turns 2.4 degrees, whichever
+    // instance was shown; no time, or time running back, turns nothing.
+    a.elapse(1.0 / 120.0);
+    EXPECT_NEAR(SquareGridEffect::spinAngle(), 2.4, 1e-9);
+    b.elapse(1.0 / 120.0);
+    b.elapse(0.0);
+    b.elapse(-1.0);
+    EXPECT_NEAR(SquareGridEffect::spinAngle(), 4.8, 1e-9);
+    a.elapse(1.25);  // 360 degrees more
+    EXPECT_NEAR(SquareGridEffect::spinAngle(), 4.8, 1e-9);
     // Something is drawn, and blending is off again afterwards.
     EXPECT_NE(gl.pixel(80, 60), (Rgba{0, 0, 0, 255}));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+// A grid layer shown from 0.25 s to 1.25 s, stepped at a number of frames a
+// second with two passes a frame (the second at the same time): the spin
+// after it depends on the second it was shown, not on the rate.
+TEST(SquareGrid, SpinAfterOneSecondIsTheSameAtAnyRate) {
+    test::GlFixture gl(80, 60);
+    ASSERT_TRUE(gl.ok());
+    std::vector<double> angles;
+    for (int rate : {60, 72, 144, 1000}) {
+        SCOPED_TRACE(rate);
+        struct GridTimeline : Timeline {
+            void onPartStart(float start, int32_t part) override {
+                if (part != 1) return;
+                Effect* grid = createEffect("grid", "1.0 1.0 80FF00FF ");
+                setLayerTemplate(start, 2);
+                addLayer(grid, false);
+            }
+        } timeline;
+        timeline.registry.registerEffect(new EffectFactoryOf<SquareGridEffect>("grid"));
+        timeline.addPart(0.25f, 1);
+        timeline.addPart(1.25f, 2);
+        timeline.preload();
+        SquareGridEffect::spinSeconds = 0.0;
+        for (int frame = 0; frame <= rate * 3 / 2; ++frame) {
+            const float t = float(frame) / float(rate);
+            timeline.advance(t);
+            timeline.advance(t);
+        }
+        EXPECT_NEAR(SquareGridEffect::spinSeconds, 1.0, 1e-6);
+        angles.push_back(SquareGridEffect::spinAngle());
+    }
+    for (double angle : angles) EXPECT_NEAR(angle, 288.0, 1e-3);
 }
 
 // The grid square by square, each under its own translate-and-rotate, as the
@@ -285,9 +353,10 @@ TEST(SquareGrid, BatchedDrawingMatchesSquareBySquare) {
         SquareGridEffect fx;
         ASSERT_EQ(fx.init(parameters), Ok);
         fx.setParam(0, 0.1f);
-        SquareGridEffect::spinAngle = 37.0f;
+        // A render draws from 2.4 degrees before the spin it ends at.
+        SquareGridEffect::spinSeconds = (37.0 + 2.4) / 288.0;
         gl.clear(0.2f, 0.1f, 0.0f);
-        drawGridSquareBySquare(fx, SquareGridEffect::spinAngle);
+        drawGridSquareBySquare(fx, 37.0f);
         GLfloat expectedMatrix[16], matrix[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, expectedMatrix);
         const std::vector<Rgba> expected = gl.pixels();
@@ -301,36 +370,43 @@ TEST(SquareGrid, BatchedDrawingMatchesSquareBySquare) {
             if (!drawn[n].near(expected[n], 3)) ++differing;
         // Only edge pixels may round the other way.
         EXPECT_LT(differing, int(drawn.size() / 200)) << parameters;
-        EXPECT_NEAR(SquareGridEffect::spinAngle, 37.0f + 2.4f, 1e-3f);
         for (int n = 0; n < 16; ++n) EXPECT_NEAR(matrix[n], expectedMatrix[n], 1e-4f) << parameters;
     }
 }
 
 // ---- spinning card
 
-TEST(SpinningCard, CountersCycleOver861Renders) {
-    test::TempDir dir;
-    test::GlFixture gl(160, 120);
-    ASSERT_TRUE(gl.ok());
-    writeWhiteJpeg("card.jpg");
-    SpinningCardEffect a, b;
-    ASSERT_EQ(a.init("card.jpg"), Ok);
-    ASSERT_EQ(b.init("card.jpg"), Ok);
-    SpinningCardEffect::frameCounter = 0;
-    SpinningCardEffect::tumbleCounter = -180;
-    // Two instances advance the same counters.
-    for (int i = 0; i < 500; ++i) (i % 2 ? a : b).render(0.01f * float(i % 50));
-    EXPECT_EQ(SpinningCardEffect::frameCounter, 500);
-    EXPECT_EQ(SpinningCardEffect::tumbleCounter, -180);
-    a.render(0.5f);  // the 501st starts the tumble
-    EXPECT_EQ(SpinningCardEffect::frameCounter, 500);
-    EXPECT_EQ(SpinningCardEffect::tumbleCounter, -179);
-    for (int i = 501; i < 860; ++i) b.render(0.5f);
-    EXPECT_EQ(SpinningCardEffect::frameCounter, 500);
-    EXPECT_EQ(SpinningCardEffect::tumbleCounter, 180);
-    a.render(0.5f);
-    EXPECT_EQ(SpinningCardEffect::frameCounter, 0);
-    EXPECT_EQ(SpinningCardEffect::tumbleCounter, -180);
+TEST(SpinningCard, CountersCycleOver861RendersOfTimeShown) {
+    using Card = SpinningCardEffect;
+    // The counters of the render that ended at so many renders' worth of
+    // time: 500 spinning, then c from -180 to 180, then again.
+    struct Case {
+        double renders;
+        bool tumbling;
+        float tumble;
+    } cases[] = {
+        {0.0, false, -180}, {1.0, false, -180}, {500.0, false, -180}, {501.0, true, -180},
+        {501.5, true, -179.5f}, {681.0, true, 0}, {861.0, true, 180}, {861.9, true, 180},
+        {862.0, false, -180}, {861.0 * 7 + 501.0, true, -180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.renders);
+        Card::Counters counters = Card::counters(c.renders);
+        EXPECT_EQ(counters.tumbling, c.tumbling);
+        if (c.tumbling) {
+            EXPECT_NEAR(counters.tumble, c.tumble, 1e-3f);
+        }
+    }
+
+    // Every card's time counts: two cards shown for 5 s in all are 600
+    // renders in, and tumbling.
+    Card a, b;
+    Card::shownRenders = 0.0;
+    a.elapse(2.0);
+    b.elapse(3.0);
+    b.elapse(0.0);
+    EXPECT_NEAR(Card::shownRenders, 600.0, 1e-9);
+    EXPECT_TRUE(Card::counters(Card::shownRenders).tumbling);
 }
 
 TEST(SpinningCard, DrawsBackdropBarsAndCard) {
@@ -340,8 +416,7 @@ TEST(SpinningCard, DrawsBackdropBarsAndCard) {
     writeWhiteJpeg("card.jpg");
     SpinningCardEffect fx;
     ASSERT_EQ(fx.init("card.jpg"), Ok);
-    SpinningCardEffect::frameCounter = 0;
-    SpinningCardEffect::tumbleCounter = -180;
+    SpinningCardEffect::shownRenders = 0.0;
     gl.clear(0.5f, 0.5f, 0.5f);
     fx.render(0);
     // The black backdrop fills the view; the bar at x -1.3..-1.1 (depth

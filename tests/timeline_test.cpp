@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "demo/curves.h"
 #include "demo/timeline.h"
+#include "fx/pace.h"
+#include "fx/random.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -16,6 +19,10 @@ namespace {
 // Everything the effects were told, in order, as "name:render value" or
 // "name:param id value".
 std::vector<std::string> calls;
+// Music time each effect was told of: its layers' (elapse) and the
+// parameter calls' (paramSeconds), by label; and every random draw.
+std::map<std::string, double> elapsedOf, heldOf;
+std::vector<int32_t> draws;
 int effectsAlive = 0;
 int curvesAlive = 0;
 
@@ -35,8 +42,13 @@ public:
     }
     void setParam(int32_t id, float value) override {
         calls.push_back(label + ":" + describe(("param " + std::to_string(id)).c_str(), value));
+        heldOf[label] += paramSeconds();
     }
-    void render(float t) override { calls.push_back(label + ":" + describe("render", t)); }
+    void render(float t) override {
+        calls.push_back(label + ":" + describe("render", t));
+        draws.push_back(nextRandom());
+    }
+    void elapse(double seconds) override { elapsedOf[label] += seconds; }
 
     std::string label;
 };
@@ -69,6 +81,9 @@ class TimelineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         calls.clear();
+        elapsedOf.clear();
+        heldOf.clear();
+        draws.clear();
         effectsAlive = 0;
         curvesAlive = 0;
     }
@@ -178,6 +193,109 @@ TEST_F(TimelineTest, TracksAndLayersGetUnclampedValues) {
         EXPECT_EQ(curvesAlive, int(c.tracksLeft));
     }
     EXPECT_EQ(effectsAlive, 0);
+}
+
+// Layer a from 0 to part 1 at 0.3, layer b from 0.3 to part 2 at 1.1 with
+// a half-second track, layer c from 1.1 with an end part not in the table.
+void threeLayers(ScriptedTimeline& timeline) {
+    timeline.addPart(0.0f, 0);
+    timeline.addPart(0.3f, 1);
+    timeline.addPart(1.1f, 2);
+    timeline.script = [](ScriptedTimeline& tl, float start, int32_t part) {
+        const char* labels[] = {"a", "b", "c"};
+        Effect* e = tl.createEffect("probe", labels[part]);
+        tl.setLayerTemplate(start, part == 2 ? 9 : part + 1);
+        tl.addLayer(e, false);
+        if (part == 1) tl.addTrack(e, new LinearCurve(0.0f, 1.0f), 7, start, 0.5f);
+    };
+    timeline.preload();
+}
+
+TEST_F(TimelineTest, EffectsGetTheirShareOfMusicTimeHoweverTheClockIsCut) {
+    // Steps up to 1.5 s: frames of two passes at a rate, or jumps and seeks.
+    auto frames = [](ScriptedTimeline& tl, float from, int rate) {
+        for (int i = int(from * float(rate)); float(i) / float(rate) < 1.5f; ++i) {
+            tl.advance(float(i) / float(rate));
+            tl.advance(float(i) / float(rate));
+        }
+    };
+    struct Walk {
+        const char* name;
+        std::function<void(ScriptedTimeline&)> steps;
+    } walks[] = {
+        {"7 frames a second", [&](ScriptedTimeline& tl) { frames(tl, 0.0f, 7); }},
+        {"60 frames a second", [&](ScriptedTimeline& tl) { frames(tl, 0.0f, 60); }},
+        {"144 frames a second", [&](ScriptedTimeline& tl) { frames(tl, 0.0f, 144); }},
+        {"1000 frames a second", [&](ScriptedTimeline& tl) { frames(tl, 0.0f, 1000); }},
+        {"one jump", [](ScriptedTimeline&) {}},
+        {"seek", [](ScriptedTimeline& tl) { EXPECT_TRUE(tl.seek(1.5f)); }},
+        {"seek, then frames", [&](ScriptedTimeline& tl) {
+             EXPECT_TRUE(tl.seek(0.7f));
+             frames(tl, 0.7f, 60);
+         }},
+    };
+    std::vector<std::string> lastFrame;
+    std::vector<int32_t> lastDraws;
+    for (const Walk& walk : walks) {
+        SCOPED_TRACE(walk.name);
+        ScriptedTimeline timeline;
+        threeLayers(timeline);
+        elapsedOf.clear();
+        heldOf.clear();
+        walk.steps(timeline);
+        calls.clear();
+        draws.clear();
+        timeline.advance(1.5f);
+        EXPECT_NEAR(elapsedOf["a"], 0.3, 1e-6);
+        EXPECT_NEAR(elapsedOf["b"], 0.8, 1e-6);
+        EXPECT_NEAR(elapsedOf["c"], 0.4, 1e-6);
+        EXPECT_NEAR(heldOf["b"], 0.5, 1e-6);
+        // The frame at 1.5 s draws the same, random draws included (the
+        // one jump also ends the track in it).
+        std::erase_if(calls, [](const std::string& call) { return call.find("render") == std::string::npos; });
+        if (lastFrame.empty()) lastFrame = calls, lastDraws = draws;
+        EXPECT_EQ(calls, lastFrame);
+        EXPECT_EQ(draws, lastDraws);
+    }
+    EXPECT_EQ(lastFrame, (std::vector<std::string>{"c:render 0.4"}));
+}
+
+TEST_F(TimelineTest, SeekFiresInOrderDrawsNothingAndEndsTracksInTimeOrder) {
+    // Two tracks on one parameter: the first added ends last, so its value
+    // is the one playing leaves behind.
+    auto build = [](ScriptedTimeline& tl) {
+        tl.addPart(0.0f, 0);
+        tl.addPart(0.5f, 1);
+        tl.addPart(5.0f, 2);
+        tl.script = [](ScriptedTimeline& t, float start, int32_t part) {
+            if (part == 0) t.createEffect("probe", "fx");
+            Effect* e = t.pool.empty() ? nullptr : t.pool.front();
+            if (part == 0) t.addTrack(e, new LinearCurve(0.0f, 10.0f), 1, start, 2.0f);
+            if (part == 1) t.addTrack(e, new LinearCurve(0.0f, 20.0f), 1, start, 0.5f);
+        };
+        tl.preload();
+        tl.hooks.clear();
+    };
+    ScriptedTimeline played, sought;
+    build(played);
+    build(sought);
+    for (int i = 0; i <= 180; ++i) played.advance(float(i) / 60.0f);
+    calls.clear();
+    ASSERT_TRUE(sought.seek(3.0f));
+    EXPECT_EQ(sought.hooks, (std::vector<std::string>{"part 0 0", "part 1 0.5"}));
+    EXPECT_TRUE(sought.frames.empty());
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "fx:param 1 10");
+    EXPECT_EQ(sought.clock(), 3.0f);
+    // Not backwards.
+    calls.clear();
+    EXPECT_FALSE(sought.seek(2.0f));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(sought.clock(), 3.0f);
+    // Nothing left to run: the next frame is the one playing gives.
+    EXPECT_TRUE(played.tracks.empty());
+    EXPECT_TRUE(sought.tracks.empty());
+    EXPECT_EQ(played.currentPart, sought.currentPart);
 }
 
 TEST_F(TimelineTest, PreloadCreatesEffectsAndAddsNothing) {

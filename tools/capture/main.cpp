@@ -27,6 +27,8 @@ public:
     ErrorCode init(Driver* d) override {
         ErrorCode r = Demo::init(d);
         capture_.setProductionEnd(partStartTime(kLastPart));
+        // A capture that starts later starts where playing from 0 would be.
+        seek(float(capture_.frameSeconds()));
         return r;
     }
 
