@@ -21,13 +21,17 @@ rm -rf "$seeds"
 "$build/fuzz_seeds" "$seeds" || exit 1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# libFuzzer lets inputs grow slowly from small; a long run with large
+# inputs takes them at full size from the start.
+grow=()
+[ "$max_len" -gt 65536 ] && grow=(-len_control=0)
 failed=()
 for target in fuzz_3ds fuzz_spline_text fuzz_spline_binary fuzz_bmp fuzz_tga fuzz_jpeg; do
   corpus="$here/corpus-run/$target"
   kept="$here/seeds/$target"
   mkdir -p "$corpus" "$kept"
   echo "== $target: ${seconds}s, inputs up to $max_len bytes, ${timeout}s each"
-  if ! "$build/$target" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -max_len="$max_len" \
+  if ! "$build/$target" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -max_len="$max_len" "${grow[@]}" \
        -artifact_prefix="$corpus/" -print_final_stats=1 "$corpus" "$seeds/$target" "$kept" 2>"$corpus.log"; then
     tail -n 40 "$corpus.log"
     failed+=("$target")
