@@ -90,8 +90,9 @@ bool ScaledFrame::create(int width, int height, int depthBits) {
 }
 
 void ScaledFrame::destroy() {
-    const FrameCalls* gl = frameCalls();
-    if (gl && (frame_ || color_ || depth_)) {
+    // Nothing made, nothing to ask GL for (there may be no GL at all yet).
+    const FrameCalls* gl = frame_ || color_ || depth_ ? frameCalls() : nullptr;
+    if (gl) {
         gl->bindFramebuffer(GL_FRAMEBUFFER, 0);
         if (frame_) gl->deleteFramebuffers(1, &frame_);
         if (color_) gl->deleteRenderbuffers(1, &color_);
