@@ -77,12 +77,14 @@ fuzz-long:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=600 FUZZ_MAX_LEN=1048576 FUZZ_TIMEOUT=1 FUZZ_KEEP=1
 
 # The benchmarks (bench/): frame time per part, the rasterizer's limits
-# against each part's pixels, start-up and peak memory. They print figures;
+# against each part's pixels, start-up and peak memory, what hostile files
+# cost the readers. They print figures;
 # nothing fails on a slow machine.
 bench: deps build data
 	./$(BUILD)/bench/frames
 	./$(BUILD)/bench/limit
 	./$(BUILD)/bench/load
+	./$(BUILD)/bench/hostile
 
 clean:
 	rm -rf $(BUILD) build-asan
