@@ -78,13 +78,14 @@ fuzz-long:
 
 # The benchmarks (bench/): frame time per part, the rasterizer's limits
 # against each part's pixels, start-up and peak memory, what hostile files
-# cost the readers. They print figures;
-# nothing fails on a slow machine.
+# cost the readers, going straight to a time. They print figures; nothing
+# fails on a slow machine.
 bench: deps build data
 	./$(BUILD)/bench/frames
 	./$(BUILD)/bench/limit
 	./$(BUILD)/bench/load
 	./$(BUILD)/bench/hostile
+	./$(BUILD)/bench/seek
 
 clean:
 	rm -rf $(BUILD) build-asan

@@ -99,9 +99,14 @@ bool Timeline::seek(float t) {
         if (next < clock_) next = clock_;
         const int32_t firedBefore = firedParts_;
         step(next, false);
-        // What the layers of a new part leave behind for the frames after
-        // them (the rendering library's state) is left by an unseen drawing.
-        if (firedParts_ != firedBefore || next >= t) renderUnseen(next);
+        // What the layers leave behind for the frames after them (the
+        // rendering library's state) comes from an unseen drawing where the
+        // last parts before t fired, and at t. Earlier drawings would cost
+        // a frame's vertices each and mostly be drawn over.
+        bool lastParts = firedParts_ != firedBefore && next < t;
+        for (const PartTrigger& entry : partTable)
+            if (!entry.fired && entry.time <= t) lastParts = false;
+        if (lastParts || next >= t) renderUnseen(next);
         if (next >= t) return true;
     }
 }

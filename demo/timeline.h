@@ -120,9 +120,10 @@ public:
 protected:
     // Renders every layer with its time value.
     void renderLayers(float t);
-    // Called by seek after the step at each moment where parts fired, and
-    // at its end: an owner that draws lets the layers at t run their
-    // drawing without showing it, for the state it leaves. Nothing here.
+    // Called by seek after its step at the last moment before its end
+    // where parts fired, and at its end: an owner that draws lets the
+    // layers at t run their drawing without showing it, for the state it
+    // leaves. Nothing here.
     virtual void renderUnseen(float t) { (void)t; }
 
 private:
