@@ -16,7 +16,7 @@
 
 #include "demo/script.h"
 #include "kernel/os.h"
-#include "platform/sound.h"
+#include "platform/null_sound.h"
 
 namespace bench {
 
@@ -45,24 +45,6 @@ float partTime(int32_t part) {
         if (entry.part == part) return entry.time;
     return 0.0f;
 }
-
-// The music is read and started as in the player, but nothing pulls its
-// samples: the decoder costs the frames nothing, and the clock is ours.
-class SilentOutput final : public platform::SoundOutput {
-public:
-    bool open(int rate, int) override {
-        rate_ = rate;
-        return true;
-    }
-    int sampleRate() const override { return rate_; }
-    bool start(platform::SoundSource*) override { return rate_ != 0; }
-    void stop() override {}
-    void close() override { rate_ = 0; }
-    double playedFrames() override { return 0; }
-
-private:
-    int rate_ = 0;
-};
 
 // Hands every effect a factory makes to the wrapper; the factory stays its
 // registry's.
@@ -181,7 +163,10 @@ void BenchDemo::endProcess(int status) {
 
 int runProduction(int width, int height, const Sampling& sampling, Observer& observer, EffectWrapper* wrapper) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    static SilentOutput silence;
+    // The music is read and started as in the player, but the null output's
+    // clock never moves and nothing pulls the samples: the decoder costs the
+    // frames nothing, and the clock is the benchmark's.
+    static platform::NullSoundOutput silence;
     platform::setSoundOutput(&silence);
     Os os;
     BenchDriver driver(width, height, observer);

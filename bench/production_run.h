@@ -1,6 +1,6 @@
 // The production run the benchmarks measure: the player's kernel run loop,
-// demo, script and effects on the offscreen OpenGL driver of the offline
-// tools (tools/capture/offscreen_driver.h), with the frame loop uncapped
+// demo, script and effects on the offscreen OpenGL driver
+// (gl/offscreen_driver.h), with the frame loop uncapped
 // (no vsync, nothing presented, read back or encoded) and the clock set by
 // the benchmark instead of the music.
 //
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "tools/capture/offscreen_driver.h"
+#include "gl/offscreen_driver.h"
 
 namespace bench {
 

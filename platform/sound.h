@@ -4,7 +4,8 @@
 // and a channel count, started with a SoundSource that it pulls interleaved
 // signed 16-bit frames from, asked for how many frames have been heard, and
 // stopped and closed. Which output the process uses is decided in one place,
-// setSoundOutput; without a call the SDL audio device of platform/sdl/ is used.
+// setSoundOutput (platform/sound.cpp); without a call the SDL audio device of
+// platform/sdl/ is used.
 //
 //   platform::SoundOutput* out = platform::soundOutput();
 //   out->open(44100, 2);        // false: no output available
@@ -22,10 +23,10 @@
 // pointer and the frame counter (guarded by SDL's device lock, which is held
 // around every callback) and the clock's last figure (guarded by a mutex).
 //
-// An offline output (a capture that renders frame by frame) implements the
-// same interface with no device: it calls fill itself, from its own thread,
-// as its frame clock advances, writes what it gets to a file, and reports
-// that clock as playedFrames. Call setSoundOutput with it before anything
+// The output with no device (NullSoundOutput, platform/null_sound.h) calls
+// fill itself, on its owner's thread, as its owner moves its clock: a
+// capture that renders frame by frame writes what it gets to a file, the
+// benchmarks never move it. Call setSoundOutput with it before anything
 // opens the output.
 #pragma once
 #include <cstdint>

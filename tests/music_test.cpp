@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/null_sound.h"
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "sound/mp3_stream.h"
@@ -22,45 +23,32 @@
 
 namespace {
 
-// An output with no device: the test pulls samples and sets the clock.
-class ManualOutput : public platform::SoundOutput {
+// The output with no device, watched: the test pulls samples and sets the
+// clock.
+class ManualOutput : public platform::NullSoundOutput {
 public:
     int opens = 0, closes = 0;
     int failOpen = 0;     // the set-up (1 or 2) that fails; 0 none
     bool report = false;  // tell stderr when closed (child processes)
-    double frames = 0;
-    platform::SoundSource* source = nullptr;
 
     bool open(int rate, int channels) override {
         ++opens;
         if (opens == failOpen) return false;
-        this->rate = rate;
         EXPECT_EQ(channels, 2);
-        return true;
+        return NullSoundOutput::open(rate, channels);
     }
-    int sampleRate() const override { return rate; }
-    bool start(platform::SoundSource* s) override {
-        source = s;
-        frames = 0;
-        return true;
-    }
-    void stop() override { source = nullptr; }
     void close() override {
         ++closes;
         if (report) std::fprintf(stderr, "output closed\n");
+        NullSoundOutput::close();
     }
-    double playedFrames() override { return frames; }
 
     // What a capture does for one picture frame: pull its samples, advance.
     std::vector<int16_t> pull(int count) {
-        std::vector<int16_t> out(size_t(count) * 2, 12345);
-        if (source) source->fill(out.data(), count);
-        frames += count;
+        std::vector<int16_t> out;
+        advance(count, &out);
         return out;
     }
-
-private:
-    int rate = 0;
 };
 
 struct OutputSelection {
@@ -91,7 +79,7 @@ TEST(Music, PlaysFromMemoryThroughAnOutputDrivenFrameByFrame) {
     for (int i = 0; i < 60; ++i) {
         std::vector<int16_t> part = output.pull(kFrame);
         heard.insert(heard.end(), part.begin(), part.end());
-        ASSERT_EQ(music.timeMs(), int32_t(output.frames * 1000 / 44100)) << "frame " << i;
+        ASSERT_EQ(music.timeMs(), int32_t(output.playedFrames() * 1000 / 44100)) << "frame " << i;
     }
     // The track, then silence: a second of frames against 0.4 s of music.
     ASSERT_EQ(heard.size(), 60u * kFrame * 2);
@@ -100,10 +88,10 @@ TEST(Music, PlaysFromMemoryThroughAnOutputDrivenFrameByFrame) {
     for (size_t i = decoded.size(); i < heard.size(); ++i) ASSERT_EQ(heard[i], 0) << "sample " << i;
     EXPECT_EQ(music.timeMs(), 1000);
 
-    output.frames = 22050;  // a clock that stepped back is not followed
+    output.setPosition(22050);  // a clock that stepped back is not followed
     EXPECT_EQ(music.timeMs(), 1000);
     EXPECT_EQ(music.stop(), Ok);
-    EXPECT_EQ(output.source, nullptr);
+    EXPECT_EQ(output.source(), nullptr);
 }
 
 TEST(Music, ClockOnTheDummyDeviceStartsAtZeroAndKeepsRealTimePastTheEnd) {

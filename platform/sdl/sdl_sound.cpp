@@ -1,4 +1,4 @@
-// platform/sound.h on an SDL2 audio device, and the choice of output.
+// platform/sound.h on an SDL2 audio device.
 //
 // The device is opened for signed 16-bit frames at the rate asked for, with
 // small buffers (512 frames, about 12 ms at 44.1 kHz); SDL converts if the
@@ -21,7 +21,7 @@
 #include <mutex>
 
 #include "platform/playback_clock.h"
-#include "platform/sound.h"
+#include "platform/sdl/sdl_sound.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -164,20 +164,14 @@ private:
     double frozen_ = 0;
 };
 
+}  // namespace
+
 // Never destroyed: the process may end while the device still plays (the
 // demo exits from inside its frame step), and the audio thread must not
 // meet an output torn down by static destruction.
-SdlSoundOutput& sdlOutput() {
+SoundOutput& sdlSoundOutput() {
     static SdlSoundOutput* output = new SdlSoundOutput;
     return *output;
 }
-
-SoundOutput* selected = nullptr;
-
-}  // namespace
-
-SoundOutput* soundOutput() { return selected ? selected : &sdlOutput(); }
-
-void setSoundOutput(SoundOutput* output) { selected = output; }
 
 }  // namespace platform

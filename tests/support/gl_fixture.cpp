@@ -20,14 +20,10 @@ std::ostream& operator<<(std::ostream& out, const Rgba& c) {
     return out << "rgba(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << ")";
 }
 
-GlFixture::GlFixture(int width, int height) : width_(width), height_(height) {
-    driver_.width = width;
-    driver_.height = height;
-    driver_.colorBits = 32;
-    driver_.fullscreen = false;
+GlFixture::GlFixture(int width, int height) : driver_(width, height), width_(width), height_(height) {
+    driver_.depthBits = 16;  // what the effects' tests were written against
     started_ = driver_.start() == Ok;
     currentDriver = &driver_;
-    if (started_) glReadBuffer(GL_BACK);
 }
 
 GlFixture::~GlFixture() {

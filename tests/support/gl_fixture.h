@@ -1,8 +1,8 @@
 // GlFixture: a real OpenGL context of a chosen size with no screen, for
 // tests that render effects and read the pixels back.
 //
-//   test::GlFixture gl(800, 600);       // an Os, a started GlDriver (offscreen
-//                                       // window, 32-bit colour), currentDriver set
+//   test::GlFixture gl(800, 600);       // an Os, a started OffscreenGlDriver
+//                                       // (32-bit colour), currentDriver set
 //   gl.clear(0, 0, 0);                  // colour and depth, full viewport
 //   effect.render(0.0f);
 //   EXPECT_EQ(gl.pixel(10, 20), (test::Rgba{0, 0, 255, 255}));
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "gl/gl_driver.h"
+#include "gl/offscreen_driver.h"
 #include "kernel/os.h"
 
 namespace test {
@@ -55,7 +55,7 @@ public:
 
 private:
     Os os_;
-    GlDriver driver_;
+    OffscreenGlDriver driver_;
     int width_, height_;
     bool started_ = false;
 };

@@ -1,5 +1,5 @@
 // CaptureDriver: the capture's video driver. It is the offscreen OpenGL
-// driver (tools/capture/offscreen_driver.h) at the capture's size, with a
+// driver (gl/offscreen_driver.h) at the capture's size, with a
 // frame's presentation replaced by reading it back.
 //
 // The buffers are never swapped: the back buffer keeps what was drawn last,
@@ -9,7 +9,7 @@
 #pragma once
 #include <vector>
 
-#include "tools/capture/offscreen_driver.h"
+#include "gl/offscreen_driver.h"
 
 class Capture;
 

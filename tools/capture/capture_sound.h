@@ -10,27 +10,21 @@
 // hands back the samples in between, which are exactly what a listener
 // would have heard while the frames before i were on screen.
 //
-// Everything runs on the main thread: fill is called from advanceToFrame
-// and start, never from a thread of its own.
+// It is the null output (platform/null_sound.h) with the clock kept on the
+// capture's frames. Everything runs on the main thread: fill is called from
+// advanceToFrame and start, never from a thread of its own.
 #pragma once
 #include <cstdint>
 #include <vector>
 
-#include "platform/sound.h"
+#include "platform/null_sound.h"
 
-class CaptureSoundOutput final : public platform::SoundOutput {
+class CaptureSoundOutput final : public platform::NullSoundOutput {
 public:
     CaptureSoundOutput(double fromSeconds, double fps) : from_(fromSeconds), fps_(fps) {}
 
-    bool open(int rate, int channels) override;
-    int sampleRate() const override { return open_ ? rate_ : 0; }
+    // Starts the clock at the capture's first frame.
     bool start(platform::SoundSource* source) override;
-    void stop() override { source_ = nullptr; }
-    void close() override;
-    double playedFrames() override { return double(position_); }
-
-    int channels() const { return channels_; }
-    bool playing() const { return source_ != nullptr; }
 
     // The clock's position, in sample frames of the music, where capture
     // frame i begins.
@@ -41,13 +35,6 @@ public:
     void advanceToFrame(int64_t i, std::vector<int16_t>& heard);
 
 private:
-    void pull(int64_t frames, std::vector<int16_t>* heard);
-
     double from_;
     double fps_;
-    bool open_ = false;
-    int rate_ = 0;
-    int channels_ = 0;
-    platform::SoundSource* source_ = nullptr;
-    int64_t position_ = 0;  // frames on the music's time line
 };

@@ -1,5 +1,5 @@
 // The offscreen OpenGL driver: a window off the screen at the size asked for.
-#include "tools/capture/offscreen_driver.h"
+#include "gl/offscreen_driver.h"
 
 #include <GL/gl.h>
 
