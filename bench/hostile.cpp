@@ -52,7 +52,7 @@ std::string read(const std::string& path) {
     std::string ext = path.substr(path.rfind('.') + 1);
     if (ext == "3ds") {
         Scene3DS* scene = createScene3DS(path.c_str(), true, true, true);
-        std::string verdict = scene ? "read, " + std::to_string(scene->materialCount) + " materials"
+        std::string verdict = scene ? "read, " + std::to_string(scene->materialCount()) + " materials"
                                     : std::string("refused: ") + scene3DSFailure();
         delete scene;
         return verdict;

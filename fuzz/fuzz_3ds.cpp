@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         scene->getFaceNormal(i, n);
         sum = sum + v.position.x + v.normal.y + v.u + n.z;
     }
-    for (uint32_t i = 0; i < scene->materialCount; ++i) sum = sum + float(scene->materials[i].textured);
+    for (uint32_t i = 0; i < scene->materialCount(); ++i) sum = sum + float(scene->materials[i].textured);
     delete scene;
     return 0;
 }

@@ -6,8 +6,6 @@
 namespace {
 
 constexpr int kTabControl = 1009;
-constexpr uint32_t kNoSuchTemplate = 1812;
-constexpr uint32_t kNoSetupDialog = 1400;
 
 }  // namespace
 
@@ -16,7 +14,8 @@ ErrorCode DialogPage::createDialog(int templateId, platform::DialogProcedure pro
     platform::Dialog* setup = os ? os->dialog : nullptr;
     const platform::DialogTemplate* t = findDialogTemplate(templateId);
     if (!t || !setup) {
-        setErrorTextf("CreateDialog foired : %u.", !t ? kNoSuchTemplate : kNoSetupDialog);
+        const uint32_t why = !t ? platform::kErrorNoSuchTemplate : platform::kErrorNoParentWindow;
+        setErrorTextf("CreateDialog foired : %u.", why);
         return CustomError;
     }
     pageDialog = platform::createDialog(*t, setup, procedure, parameter);

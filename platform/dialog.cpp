@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/dialog_readback.h"
 #include "platform/dialog_view.h"
 
 namespace platform {
@@ -63,7 +64,7 @@ int unitsToPixelsY(int units) { return units * kBaseY / 8; }
 
 Dialog* createDialog(const DialogTemplate& t, Dialog* parent, DialogProcedure procedure, void* parameter) {
     if (t.kind == DialogKind::Child && !parent) {
-        errorCode = 1400;  // no parent window
+        errorCode = kErrorNoParentWindow;
         return nullptr;
     }
     auto* d = new Dialog;
@@ -89,7 +90,7 @@ Dialog* createDialog(const DialogTemplate& t, Dialog* parent, DialogProcedure pr
         bool drawn = d->parent ? d->parent->view != nullptr : true;
         if (drawn) d->view = createGtkView(d);
         if (!d->view && !d->parent) {
-            errorCode = 1412;  // no display to show the dialog on
+            errorCode = kErrorNoDisplay;
             tellNoDisplay();
             delete d;
             return nullptr;

@@ -130,42 +130,33 @@ void* dialogData(const Dialog* dialog);
 // in the parent's client area. Pixels.
 Rect dialogRect(const Dialog* dialog);
 void moveDialog(Dialog* dialog, const Rect& rect);
-int dialogMoveCount(const Dialog* dialog);  // moves since creation
 // Shows the dialog's changes on the screen now and waits until the
 // monotonic clock (monotonicSeconds) reaches untilSeconds, so that a run of
 // moves is seen as a movement. Headless or hidden dialogs return at once.
 // Clicks that arrive meanwhile are dropped.
 void showDialogStep(Dialog* dialog, double untilSeconds);
 void showDialog(Dialog* dialog, bool show);
-bool dialogVisible(const Dialog* dialog);
 void setDialogTitle(Dialog* dialog, const char* title);
-std::string dialogTitle(const Dialog* dialog);
 
 // Controls, by id. Operations on an id the dialog lacks do nothing and read
-// as empty, unticked, -1 or zero.
-bool hasControl(const Dialog* dialog, int id);
+// as empty, unticked, -1 or zero. What the program itself does not read
+// back (visibility, places, fonts, list items, ...) is in
+// platform/dialog_readback.h, for the tests.
 void setControlText(Dialog* dialog, int id, const char* text);
 std::string controlText(const Dialog* dialog, int id);
 void setChecked(Dialog* dialog, int id, bool checked);
 bool isChecked(const Dialog* dialog, int id);
 void showControl(Dialog* dialog, int id, bool show);
-bool controlVisible(const Dialog* dialog, int id);
 void moveControl(Dialog* dialog, int id, const Rect& rect);
-Rect controlRect(const Dialog* dialog, int id);  // pixels, in the dialog's client area
 void setFocus(Dialog* dialog, int id);
-int focusedControl(const Dialog* dialog);  // kNoId when none
 
 // Combo boxes: a list of items and a selection (-1 for none).
 void comboAdd(Dialog* dialog, int id, const char* text);
-int comboCount(const Dialog* dialog, int id);
-std::string comboItem(const Dialog* dialog, int id, int index);
 void comboSelect(Dialog* dialog, int id, int index);  // out of range: none
 int comboSelection(const Dialog* dialog, int id);
 
 // Tab controls: titled tabs and a selection (-1 for none).
 void tabInsert(Dialog* dialog, int id, int index, const char* text);
-int tabCount(const Dialog* dialog, int id);
-std::string tabItem(const Dialog* dialog, int id, int index);
 void tabSelect(Dialog* dialog, int id, int index);
 int tabSelection(const Dialog* dialog, int id);
 // Where a page goes: the tab control's rectangle without its tab strip and
@@ -174,7 +165,6 @@ Rect tabDisplayArea(const Dialog* dialog, int id);
 
 // Multi-line edits: the line shown at the top.
 void scrollToLine(Dialog* dialog, int id, int line);
-int scrolledLine(const Dialog* dialog, int id);
 
 // Fonts. height and width are in pixels (negative: character height, as
 // given), weight 100 to 900; a null or empty face means the dialog's own
@@ -182,8 +172,6 @@ int scrolledLine(const Dialog* dialog, int id);
 Font* createFont(int height, int width, int weight, const char* face);
 void deleteFont(Font* font);
 void setControlFont(Dialog* dialog, int id, const Font* font);
-std::string controlFontFace(const Dialog* dialog, int id);
-int controlFontWeight(const Dialog* dialog, int id);
 
 // What a user does. The drawing backend calls these; so do the tests.
 void userClick(Dialog* dialog, int id);                // buttons, check boxes

@@ -52,9 +52,22 @@ Window* createWindow(const char* className, const char* title, int width, int he
 void destroyWindow(Window* window);
 void windowSize(Window* window, int& width, int& height);  // picture size in pixels
 
-// Code and text of the last failed call of this layer.
+// The numbers this layer reports for a failed call (lastErrorCode, and
+// dialogErrorCode of platform/dialog.h); the log shows them as they are.
+enum ErrorNumber : uint32_t {
+    kErrorFailed = 1,               // no video, or the window could not be made
+    kErrorBadParameter = 87,        // no class name or procedure, or a size that is not positive
+    kErrorNoParentWindow = 1400,    // a child dialog without its parent
+    kErrorNoSuchClass = 1407,       // a window of a class never registered
+    kErrorClassExists = 1410,       // a class registered twice
+    kErrorNoDisplay = 1412,         // no display to show a dialog on
+    kErrorNoSuchTemplate = 1812,    // a dialog template number the program lacks
+    kErrorNoContext = 2000,         // the OpenGL context could not be made
+    kErrorCannotMakeCurrent = 2004, // the context could not be made current
+};
+
+// The number of the last failed call of this layer.
 uint32_t lastErrorCode();
-const char* lastErrorText();
 
 // Takes at most one pending message: one addressed to filter, or to any
 // window when filter is null. The quit message is always taken, whatever the

@@ -179,5 +179,5 @@ TEST(ForeignFiles, ThreeDsFromAssimpMatchesItsSourceAndAssimp) {
         return at == std::string::npos ? -1L : std::strtol(info.c_str() + at + std::strlen(label), nullptr, 10);
     };
     EXPECT_EQ(number("Faces:"), long(scene->faceCount()));
-    EXPECT_EQ(number("Materials:"), long(scene->materialCount));
+    EXPECT_EQ(number("Materials:"), long(scene->materialCount()));
 }

@@ -61,7 +61,7 @@ Outcome run(Reader reader, const std::string& path) {
             Scene3DS* scene = createScene3DS(path.c_str(), true, true, true);
             o.read = scene != nullptr;
             o.reason = scene3DSFailure();
-            if (scene) o.detail = std::to_string(scene->materialCount) + " materials";
+            if (scene) o.detail = std::to_string(scene->materialCount()) + " materials";
             delete scene;
             break;
         }

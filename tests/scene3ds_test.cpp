@@ -64,8 +64,8 @@ TEST(Scene3DS, LoadsTheQuadWithMaterialsAndNormals) {
     Scene3DS& s = *r.scene;
     EXPECT_EQ(s.vertexCount(), 4u);
     EXPECT_EQ(s.faceCount(), 2u);
-    EXPECT_EQ(s.texCoordCount, 4u);
-    ASSERT_EQ(s.materialCount, 1u);
+    EXPECT_EQ(s.texCoordCount(), 4u);
+    ASSERT_EQ(s.materialCount(), 1u);
     EXPECT_STREQ(s.materials[0].name, "red");
     EXPECT_FLOAT_EQ(s.materials[0].diffuse.x, 1.0f);
     EXPECT_EQ(s.materials[0].textured, 1);
@@ -142,7 +142,7 @@ TEST(Scene3DS, WalksPastUnknownChunksAndReadsOnlyTheFirstObject) {
     Loaded empty = load(file3ds(material("m")));
     ASSERT_TRUE(empty.scene);
     EXPECT_EQ(empty.scene->faceCount(), 0u);
-    EXPECT_EQ(empty.scene->materialCount, 1u);
+    EXPECT_EQ(empty.scene->materialCount(), 1u);
 }
 
 TEST(Scene3DS, ColourChunksAndMaterialGroups) {
@@ -161,7 +161,7 @@ TEST(Scene3DS, ColourChunksAndMaterialGroups) {
     Loaded r = load(file3ds(material("early", ambient + specular + odd + map) + mesh + material("late")));
     ASSERT_TRUE(r.scene);
     Scene3DS& s = *r.scene;
-    ASSERT_EQ(s.materialCount, 2u);
+    ASSERT_EQ(s.materialCount(), 2u);
     const Material3DS& m = s.materials[0];
     EXPECT_FLOAT_EQ(m.ambient.x, 51 / 255.0f);
     EXPECT_FLOAT_EQ(m.ambient.y, 102 / 255.0f);
@@ -235,7 +235,7 @@ TEST(Scene3DS, BrokenFilesFailWithIoError) {
         Scene3DS s;
         EXPECT_EQ(s.load("scene.3ds", true, true, true), IoError);
         EXPECT_EQ(s.vertexCount(), 0u);
-        EXPECT_EQ(s.positions, nullptr);
+        EXPECT_TRUE(s.positions.empty());
     }
 }
 

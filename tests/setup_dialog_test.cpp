@@ -12,6 +12,7 @@
 #include "gl/gl_driver.h"
 #include "kernel/os.h"
 #include "platform/dialog.h"
+#include "platform/dialog_readback.h"
 #include "tests/support/test_support.h"
 
 namespace {

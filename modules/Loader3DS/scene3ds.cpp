@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -55,17 +56,12 @@ constexpr uint32_t kUnnamed = 0xFFFFFFFFu;  // a face no material group named (y
 std::string lastFailure;
 
 void release(Scene3DS& s) {
-    delete[] s.positions;
-    delete[] s.vertexNormals;
-    delete[] s.texCoords;
-    delete[] s.faces;
-    delete[] s.faceNormals;
-    delete[] s.materials;
-    s.positions = s.vertexNormals = s.faceNormals = nullptr;
-    s.texCoords = nullptr;
-    s.faces = nullptr;
-    s.materials = nullptr;
-    s.vertexCount_ = s.texCoordCount = s.faceCount_ = s.materialCount = 0;
+    s.positions.clear();
+    s.vertexNormals.clear();
+    s.texCoords.clear();
+    s.faces.clear();
+    s.faceNormals.clear();
+    s.materials.clear();
     s.faceNormalsValid = s.vertexNormalsValid = s.texCoordsWanted = false;
 }
 
@@ -137,13 +133,13 @@ public:
     }
 
     bool finish() {
-        for (uint32_t i = 0; i < s_.faceCount_; ++i) {
+        for (uint32_t i = 0; i < s_.faceCount(); ++i) {
             Face3DS& f = s_.faces[i];
             uint32_t worst = std::max(f.a, std::max(f.b, f.c));
-            if (worst >= s_.vertexCount_)
+            if (worst >= s_.vertexCount())
                 return fail("face %u names vertex %u of a mesh of %u vertices", unsigned(i), unsigned(worst),
-                            unsigned(s_.vertexCount_));
-            if (f.material == kUnnamed) f.material = s_.materialCount;
+                            unsigned(s_.vertexCount()));
+            if (f.material == kUnnamed) f.material = s_.materialCount();
         }
         return true;
     }
@@ -245,33 +241,22 @@ private:
     bool vertices(size_t at, size_t end) {
         uint32_t n = 0;
         if (!count(at, end, 12, "vertex list", n)) return false;
-        Vector3* positions = new (std::nothrow) Vector3[n ? n : 1];
-        if (!positions) return fail("out of memory for %u vertices", unsigned(n));
+        s_.positions.resize(n);
         for (uint32_t i = 0; i < n; ++i) {
             size_t p = at + 2 + 12 * size_t(i);
-            positions[i] = Vector3{f32(p), f32(p + 4), f32(p + 8)};
+            s_.positions[i] = Vector3{f32(p), f32(p + 4), f32(p + 8)};
         }
-        delete[] s_.positions;
-        s_.positions = positions;
-        s_.vertexCount_ = n;
         return true;
     }
 
     bool faces(size_t at, size_t end) {
         uint32_t n = 0;
         if (!count(at, end, 8, "face list", n)) return false;
-        Face3DS* faces = new (std::nothrow) Face3DS[n ? n : 1];
-        if (!faces) return fail("out of memory for %u faces", unsigned(n));
+        s_.faces.resize(n);
         for (uint32_t i = 0; i < n; ++i) {
             size_t p = at + 2 + 8 * size_t(i);
-            faces[i].a = u16(p);
-            faces[i].b = u16(p + 2);
-            faces[i].c = u16(p + 4);
-            faces[i].material = kUnnamed;
+            s_.faces[i] = Face3DS{u16(p), u16(p + 2), u16(p + 4), kUnnamed};
         }
-        delete[] s_.faces;
-        s_.faces = faces;
-        s_.faceCount_ = n;
         return children(at + 2 + 8 * size_t(n), end, [&](uint16_t id, size_t content, size_t chunkEnd) {
             return id == kFaceMaterial ? faceMaterial(content, chunkEnd) : true;
         });
@@ -284,10 +269,10 @@ private:
         if (!count(at, end, 2, "material group", m)) return false;
         // Only the materials read so far: one defined later is not found.
         auto found = byName_.find(group);
-        uint32_t index = found != byName_.end() ? found->second : s_.materialCount;
+        uint32_t index = found != byName_.end() ? found->second : s_.materialCount();
         for (uint32_t i = 0; i < m; ++i) {
             uint32_t face = u16(at + 2 + 2 * size_t(i));
-            if (face < s_.faceCount_) s_.faces[face].material = index;
+            if (face < s_.faceCount()) s_.faces[face].material = index;
         }
         return true;
     }
@@ -295,33 +280,21 @@ private:
     bool mapping(size_t at, size_t end) {
         uint32_t n = 0;
         if (!count(at, end, 8, "mapping list", n)) return false;
-        float* uv = new (std::nothrow) float[2 * size_t(n ? n : 1)];
-        if (!uv) return fail("out of memory for %u mapping coordinates", unsigned(n));
+        s_.texCoords.resize(2 * size_t(n));
         for (uint32_t i = 0; i < n; ++i) {
             size_t p = at + 2 + 8 * size_t(i);
-            uv[2 * i] = f32(p);
-            uv[2 * i + 1] = f32(p + 4);
+            s_.texCoords[2 * size_t(i)] = f32(p);
+            s_.texCoords[2 * size_t(i) + 1] = f32(p + 4);
         }
-        delete[] s_.texCoords;
-        s_.texCoords = uv;
-        s_.texCoordCount = n;
         return true;
     }
 
     bool material(size_t at, size_t end) {
-        if (s_.materialCount >= kMaxMaterials) return fail("more than %u materials", unsigned(kMaxMaterials));
-        if (s_.materialCount == materialCapacity_) {
-            // Doubling keeps the copies linear in the number of materials.
-            uint32_t capacity = std::min(kMaxMaterials, std::max(8u, materialCapacity_ * 2));
-            Material3DS* grown = new (std::nothrow) Material3DS[capacity];
-            if (!grown) return fail("out of memory for %u materials", unsigned(capacity));
-            std::copy(s_.materials, s_.materials + s_.materialCount, grown);
-            delete[] s_.materials;
-            s_.materials = grown;
-            materialCapacity_ = capacity;
-        }
-        uint32_t index = s_.materialCount++;
-        Material3DS& m = s_.materials[index];
+        if (s_.materialCount() >= kMaxMaterials) return fail("more than %u materials", unsigned(kMaxMaterials));
+        // The vector grows geometrically; nothing below adds a material, so
+        // the reference stays good.
+        uint32_t index = s_.materialCount();
+        Material3DS& m = s_.materials.emplace_back();
         // Groups come after whole materials, so a material's final name is
         // the one a group can find; the first material of a name wins.
         bool ok = children(at, end, [&](uint16_t id, size_t content, size_t chunkEnd) {
@@ -365,14 +338,12 @@ private:
     FileWindow& d_;
     size_t size_;
     bool objectSeen_ = false;
-    uint32_t materialCapacity_ = 0;
     std::unordered_map<std::string, uint32_t> byName_;
 };
 
 void computeFaceNormals(Scene3DS& s) {
-    s.faceNormals = new (std::nothrow) Vector3[s.faceCount_ ? s.faceCount_ : 1];
-    if (!s.faceNormals) return;
-    for (uint32_t i = 0; i < s.faceCount_; ++i) {
+    s.faceNormals.resize(s.faces.size());
+    for (uint32_t i = 0; i < s.faceCount(); ++i) {
         const Face3DS& f = s.faces[i];
         const Vector3& p = s.positions[f.a];
         const Vector3& q = s.positions[f.b];
@@ -390,24 +361,21 @@ void computeFaceNormals(Scene3DS& s) {
 // Each vertex sums, in face order, the normals of the faces that name it
 // (once per face), as a pass over every face per vertex would, in one pass.
 void computeVertexNormals(Scene3DS& s) {
-    s.vertexNormals = new (std::nothrow) Vector3[s.vertexCount_ ? s.vertexCount_ : 1];
-    if (!s.vertexNormals) return;
-    for (uint32_t i = 0; i < s.vertexCount_; ++i) s.vertexNormals[i] = Vector3{};
+    s.vertexNormals.assign(s.positions.size(), Vector3{});
     auto add = [&](uint32_t v, const Vector3& n) {
         Vector3& sum = s.vertexNormals[v];
         sum.x += n.x;
         sum.y += n.y;
         sum.z += n.z;
     };
-    for (uint32_t i = 0; i < s.faceCount_; ++i) {
+    for (uint32_t i = 0; i < s.faceCount(); ++i) {
         const Face3DS& f = s.faces[i];
         const Vector3& n = s.faceNormals[i];
         add(f.a, n);
         if (f.b != f.a) add(f.b, n);
         if (f.c != f.a && f.c != f.b) add(f.c, n);
     }
-    for (uint32_t i = 0; i < s.vertexCount_; ++i) {
-        Vector3& n = s.vertexNormals[i];
+    for (Vector3& n : s.vertexNormals) {
         float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
         if (length != 0.0f) n = Vector3{n.x / length, n.y / length, n.z / length};
     }
@@ -416,15 +384,10 @@ void computeVertexNormals(Scene3DS& s) {
 
 }  // namespace
 
-Scene3DS::~Scene3DS() {
-    release(*this);
-    if (file) std::fclose(file);
-}
-
 ErrorCode Scene3DS::load(const char* path, bool wantTexCoords, bool wantFaceNormals, bool wantVertexNormals) {
     release(*this);
     lastFailure.clear();
-    file = std::fopen(path ? path : "", "rb");
+    std::FILE* file = std::fopen(path ? path : "", "rb");
     if (!file) {
         int saved = errno;
         lastFailure = std::string("cannot open: ") + std::strerror(saved);
@@ -435,7 +398,6 @@ ErrorCode Scene3DS::load(const char* path, bool wantTexCoords, bool wantFaceNorm
     struct stat info;
     if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
         std::fclose(file);
-        file = nullptr;
         lastFailure = "not a regular file";
         noteFileFailure(path, lastFailure.c_str());
         errno = EIO;
@@ -444,7 +406,6 @@ ErrorCode Scene3DS::load(const char* path, bool wantTexCoords, bool wantFaceNorm
     FileWindow* window = new (std::nothrow) FileWindow(fileno(file), size_t(info.st_size));
     if (!window) {
         std::fclose(file);
-        file = nullptr;
         lastFailure = "not enough memory";
         noteFileFailure(path, lastFailure.c_str());
         errno = ENOMEM;
@@ -458,7 +419,6 @@ ErrorCode Scene3DS::load(const char* path, bool wantTexCoords, bool wantFaceNorm
     }
     delete window;
     std::fclose(file);
-    file = nullptr;
     if (!ok) {
         lastFailure = loader.failure;
         release(*this);
@@ -474,29 +434,29 @@ ErrorCode Scene3DS::load(const char* path, bool wantTexCoords, bool wantFaceNorm
     return Ok;
 }
 
-uint32_t Scene3DS::vertexCount() { return vertexCount_; }
+uint32_t Scene3DS::vertexCount() { return uint32_t(positions.size()); }
 
 void Scene3DS::getVertex(uint32_t index, Vertex3DS& out) {
-    if (index >= vertexCount_) return;
+    if (index >= vertexCount()) return;
     out.position = positions[index];
     if (vertexNormalsValid) out.normal = vertexNormals[index];
-    if (texCoordsWanted && index < texCoordCount) {
+    if (texCoordsWanted && index < texCoordCount()) {
         out.u = texCoords[2 * size_t(index)];
         out.v = texCoords[2 * size_t(index) + 1];
     }
 }
 
-uint32_t Scene3DS::faceCount() { return faceCount_; }
+uint32_t Scene3DS::faceCount() { return uint32_t(faces.size()); }
 
 void Scene3DS::getFace(uint32_t index, Face3DS& out) {
-    if (index >= faceCount_) return;
+    if (index >= faceCount()) return;
     out.a = faces[index].a;
     out.b = faces[index].b;
     out.c = faces[index].c;
 }
 
 void Scene3DS::getFaceNormal(uint32_t index, Vector3& out) {
-    if (faceNormalsValid && index < faceCount_) out = faceNormals[index];
+    if (faceNormalsValid && index < faceCount()) out = faceNormals[index];
 }
 
 const char* scene3DSFailure() { return lastFailure.c_str(); }

@@ -3,7 +3,7 @@
 // normals and smoothed vertex normals.
 #pragma once
 #include <cstdint>
-#include <cstdio>
+#include <vector>
 
 #include "kernel/error.h"
 #include "modules/vector3.h"
@@ -28,7 +28,7 @@ struct Vertex3DS {
 
 class Scene3DS {
 public:
-    virtual ~Scene3DS();
+    virtual ~Scene3DS() = default;
 
     ErrorCode load(const char* path, bool wantTexCoords, bool wantFaceNormals, bool wantVertexNormals);
 
@@ -40,20 +40,18 @@ public:
     virtual void getFace(uint32_t index, Face3DS& out);    // a, b, c only
     virtual void getFaceNormal(uint32_t index, Vector3& out);  // only when valid
 
-    uint32_t vertexCount_ = 0;
-    uint32_t texCoordCount = 0;
-    uint32_t faceCount_ = 0;
-    uint32_t materialCount = 0;
-    Vector3* positions = nullptr;
-    Vector3* vertexNormals = nullptr;
-    float* texCoords = nullptr;  // u, v pairs
-    Face3DS* faces = nullptr;
-    Vector3* faceNormals = nullptr;
-    Material3DS* materials = nullptr;
+    uint32_t texCoordCount() const { return uint32_t(texCoords.size() / 2); }
+    uint32_t materialCount() const { return uint32_t(materials.size()); }
+
+    std::vector<Vector3> positions;
+    std::vector<Vector3> vertexNormals;  // one per vertex when vertexNormalsValid
+    std::vector<float> texCoords;        // u, v pairs
+    std::vector<Face3DS> faces;
+    std::vector<Vector3> faceNormals;  // one per face when faceNormalsValid
+    std::vector<Material3DS> materials;
     bool faceNormalsValid = false;
     bool vertexNormalsValid = false;
     bool texCoordsWanted = false;
-    FILE* file = nullptr;
 };
 
 // Null when the load fails (the file does not open, is not a 3DS file, or

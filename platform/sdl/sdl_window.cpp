@@ -35,7 +35,6 @@ namespace {
 std::map<std::string, WindowProcedure> windowClasses;
 std::deque<Message> queue;
 uint32_t errorCode = 0;
-std::string errorString;
 
 volatile std::sig_atomic_t quitSignal = 0;
 
@@ -51,12 +50,7 @@ void onQuitSignal(int signal) {
 // GL attributes used for every new window until a pixel format asks for others.
 int defaultColorBits = 32, defaultDepthBits = 16;
 
-void fail(uint32_t code, const char* what) {
-    errorCode = code;
-    errorString = what;
-    const char* sdlError = SDL_GetError();
-    if (sdlError && *sdlError) errorString += std::string(": ") + sdlError;
-}
+void fail(ErrorNumber code) { errorCode = code; }
 
 void setGlAttributes(int colorBits, int depthBits) {
     int channel = colorBits <= 16 ? 5 : 8;
@@ -132,11 +126,11 @@ void collectEvents() {
 
 bool registerWindowClass(const char* className, WindowProcedure procedure) {
     if (!className || !procedure) {
-        fail(87, "invalid window class");
+        fail(kErrorBadParameter);
         return false;
     }
     if (!windowClasses.emplace(className, procedure).second) {
-        fail(1410, "window class already registered");
+        fail(kErrorClassExists);
         return false;
     }
     return true;
@@ -149,15 +143,15 @@ void unregisterWindowClass(const char* className) {
 Window* createWindow(const char* className, const char* title, int width, int height, WindowStyle style) {
     auto cls = className ? windowClasses.find(className) : windowClasses.end();
     if (cls == windowClasses.end()) {
-        fail(1407, "window class not registered");
+        fail(kErrorNoSuchClass);
         return nullptr;
     }
     if (width <= 0 || height <= 0) {
-        fail(87, "window size must be positive");
+        fail(kErrorBadParameter);
         return nullptr;
     }
     if (!ensureVideo()) {
-        fail(1, "no video");
+        fail(kErrorFailed);
         return nullptr;
     }
     auto* w = new Window;
@@ -168,7 +162,7 @@ Window* createWindow(const char* className, const char* title, int width, int he
     w->flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (style == WindowStyle::Popup ? SDL_WINDOW_BORDERLESS : 0);
     w->sdl = makeSdlWindow(*w, defaultColorBits, defaultDepthBits);
     if (!w->sdl) {
-        fail(1, "SDL_CreateWindow");
+        fail(kErrorFailed);
         delete w;
         return nullptr;
     }
@@ -199,7 +193,6 @@ void windowSize(Window* window, int& width, int& height) {
 }
 
 uint32_t lastErrorCode() { return errorCode; }
-const char* lastErrorText() { return errorString.c_str(); }
 
 void catchQuitSignals() {
     struct sigaction action {};
@@ -275,7 +268,7 @@ GlContext* createGlContext(Drawable* drawable) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GLContext sdl = SDL_GL_CreateContext(w->sdl);
     if (!sdl) {
-        fail(2000, "SDL_GL_CreateContext");
+        fail(kErrorNoContext);
         return nullptr;
     }
     return new GlContext{sdl};
@@ -285,7 +278,7 @@ bool makeCurrent(Drawable* drawable, GlContext* context) {
     auto* w = reinterpret_cast<Window*>(drawable);
     if (!w || !context) return SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
     if (SDL_GL_MakeCurrent(w->sdl, context->sdl) != 0) {
-        fail(2004, "SDL_GL_MakeCurrent");
+        fail(kErrorCannotMakeCurrent);
         return false;
     }
     w->frame.bind();

@@ -121,8 +121,8 @@ void scene(const std::string& path, Report& r) {
     r.line.field("kind", std::string("3ds"))
         .field("vertices", int64_t(s.vertexCount()))
         .field("faces", int64_t(s.faceCount()))
-        .field("texcoords", int64_t(s.texCoordCount))
-        .field("materials", int64_t(s.materialCount))
+        .field("texcoords", int64_t(s.texCoordCount()))
+        .field("materials", int64_t(s.materialCount()))
         .raw("bbox", bbox);
 }
 
