@@ -38,6 +38,7 @@ ErrorCode Music::open(const char* path) {
     setUpOutput();
     channel = -1;
     lastMs = 0;
+    startMs = 0;
     playing = false;
     std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
     // A directory opens for reading here but is no file to play.
@@ -63,7 +64,8 @@ ErrorCode Music::open(const char* path) {
 ErrorCode Music::play() {
     output->stop();  // the stream belongs to this thread again
     if (!stream || !stream->start()) fail("Unable to play");
-    lastMs = 0;
+    if (startMs > 0 && !stream->seek(int64_t(startMs) * kMixRate / 1000)) startMs = 0;
+    lastMs = startMs;
     // Pan -1, both speakers at full level: the decoder's stereo frames go to
     // the output unchanged, a mono track on both channels.
     if (!output->start(this)) fail("Unable to play");
@@ -97,9 +99,31 @@ int32_t Music::timeMs() {
     // The device's own figure keeps its sample-exact rounding.
     double ms = guarded == device ? std::floor(frames * 1000.0 / rate) : std::floor(guarded * 1000.0);
     if (!(ms >= 0)) ms = 0;
+    ms += startMs;
     if (ms > std::numeric_limits<int32_t>::max()) ms = std::numeric_limits<int32_t>::max();
     if (int32_t(ms) > lastMs) lastMs = int32_t(ms);
     return lastMs;
+}
+
+bool Music::seek(int32_t ms) {
+    if (ms < 0) ms = 0;
+    if (channel < 0) {  // not started: play starts there
+        startMs = lastMs = ms;
+        return true;
+    }
+    const bool wasPlaying = playing;
+    if (wasPlaying) stop();  // the stream is this thread's again
+    int64_t frame = int64_t(ms) * kMixRate / 1000;
+    const int64_t length = stream ? stream->lengthFrames() : -1;
+    if (length >= 0 && frame > length) frame = length;  // silence from the end on
+    const bool placed = stream && stream->seek(frame);
+    if (placed) startMs = lastMs = ms;
+    else startMs = lastMs;  // on from where it stopped
+    if (wasPlaying && output->start(this)) {
+        playing = true;
+        guard.start(0, platform::monotonicSeconds());
+    }
+    return placed;
 }
 
 void Music::fill(int16_t* out, int frames) {

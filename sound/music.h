@@ -47,6 +47,12 @@ public:
     ErrorCode stop();
     // The playback position in milliseconds; 0 before play.
     int32_t timeMs();
+    // Moves playback to ms from the track's first sample, to the sample,
+    // playing or not (play then starts there; past the end is silence).
+    // timeMs reads ms at once and runs on from there, never backwards
+    // until the next seek. False, with nothing changed, when the decoder
+    // cannot go there.
+    bool seek(int32_t ms);
 
     // The file's bytes as read, for tools that decode the track themselves
     // (decodeMp3 in sound/mp3_stream.h).
@@ -64,6 +70,7 @@ private:
     size_t byteCount = 0;
     platform::SoundOutput* output;
     int32_t lastMs = 0;
+    int32_t startMs = 0;  // where the output's count of played frames began
     bool playing = false;
     ClockGuard guard;
     bool toldSilent = false;

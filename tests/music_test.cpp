@@ -94,6 +94,51 @@ TEST(Music, PlaysFromMemoryThroughAnOutputDrivenFrameByFrame) {
     EXPECT_EQ(output.source(), nullptr);
 }
 
+// A seek lands on the sample, before or during playback, forwards or back;
+// the clock reads the new place at once and runs on from it.
+TEST(Music, SeeksToTheSampleAndTheClockFollowsAtOnce) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::makeTrack("t.mp3", 1.0));
+    std::string file = test::readFile("t.mp3");
+    std::vector<int16_t> decoded;
+    ASSERT_TRUE(decodeMp3(reinterpret_cast<const uint8_t*>(file.data()), file.size(), decoded));
+    ASSERT_EQ(decoded.size(), 44100u * 2);
+
+    ManualOutput output;
+    OutputSelection selection(&output);
+    Music music("t.mp3");
+    auto heardFrom = [&](int32_t ms) {
+        std::vector<int16_t> part = output.pull(735);
+        return std::equal(part.begin(), part.end(), decoded.begin() + int64_t(ms) * 441 / 10 * 2);
+    };
+    EXPECT_TRUE(music.seek(250));  // before play: play starts there
+    EXPECT_EQ(music.timeMs(), 250);
+    ASSERT_EQ(music.play(), Ok);
+    EXPECT_EQ(music.timeMs(), 250);
+    EXPECT_TRUE(heardFrom(250));
+    EXPECT_EQ(music.timeMs(), 250 + 16);
+
+    struct Case {
+        int32_t to;
+        bool heard;  // false: past the end, silence
+    } cases[] = {{700, true}, {100, true}, {0, true}, {5000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        ASSERT_TRUE(music.seek(c.to));
+        EXPECT_EQ(music.timeMs(), c.to);
+        if (c.heard) {
+            EXPECT_TRUE(heardFrom(c.to));
+        } else {
+            std::vector<int16_t> part = output.pull(735);
+            EXPECT_EQ(part, std::vector<int16_t>(part.size(), 0));
+        }
+        EXPECT_EQ(music.timeMs(), c.to + 16);
+        output.setPosition(0);  // a device figure that steps back is not followed
+        EXPECT_EQ(music.timeMs(), c.to + 16);
+    }
+    EXPECT_EQ(music.stop(), Ok);
+}
+
 TEST(Music, ClockOnTheDummyDeviceStartsAtZeroAndKeepsRealTimePastTheEnd) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound card needed; a real one is fine too
     test::TempDir dir;
