@@ -7,10 +7,15 @@
 #include <array>
 #include <cstring>
 
+#include "fx/hypercube_effect.h"
+#include "meshfx/camera_effect.h"
+
 namespace {
 
 using L = LayerKind;
 using S = Slot;
+using Cube = HypercubeEffect;
+using Camera = CameraEffect;
 
 constexpr ScreenRect rect(float a, float b, float c, float d) { return ScreenRect{a, b, c, d}; }
 
@@ -87,19 +92,19 @@ constexpr ScriptStep kPart1[] = {
 constexpr ScriptStep kPart2[] = {
     fx("set_viewport", rect(0, 1, 0, 1), L::Plain),
     fx("Kel_text", "./data/text/logo.jpg ", L::Progress),
-    trackUntil(S::Camera2, 5, sine(0.5f, -0.5f, 5.0f), 7),
+    trackUntil(S::Camera2, Camera::kZoomParam, sine(0.5f, -0.5f, 5.0f), 7),
     fx("fx_whiteflash", "1", L::Plain),
 };
 constexpr ScriptStep kPart3[] = {
     fx("set_viewport", rect(0, 1, 0, 1), L::Plain),
     fx("Kel_text", "./data/text/velmora.jpg ", L::Progress),
-    trackUntil(S::Camera1, 4, trapezoid(0, 0.5f, 1.0f), 4),
+    trackUntil(S::Camera1, Camera::kTimeOffsetParam, trapezoid(0, 0.5f, 1.0f), 4),
     fx("fx_whiteflash", "1", L::Plain),
 };
 constexpr ScriptStep kPart4[] = {
     fx("set_viewport", rect(0, 1, 0, 1), L::Plain),
     fx("Kel_text", "./data/text/presents.jpg ", L::Progress),
-    trackUntil(S::Camera1, 4, trapezoid(0, 0.25f, 1.0f), 5),
+    trackUntil(S::Camera1, Camera::kTimeOffsetParam, trapezoid(0, 0.25f, 1.0f), 5),
     fx("fx_whiteflash", "1", L::Plain),
 };
 constexpr ScriptStep kPart5[] = {
@@ -126,28 +131,28 @@ constexpr ScriptStep kPart7[] = {
 
 // Parts 8 to 12: beats on the two hypercubes, each track with its own curve.
 constexpr ScriptStep kPart8[] = {
-    track(S::CubeB, 3, trapezoid(0, 1.0f, 1.0f), 2.0f),
-    track(S::CubeA, 3, trapezoid(0, 1.0f, 1.0f), 2.0f),
+    track(S::CubeB, Cube::kShrinkParam, trapezoid(0, 1.0f, 1.0f), 2.0f),
+    track(S::CubeA, Cube::kShrinkParam, trapezoid(0, 1.0f, 1.0f), 2.0f),
     fx("fx_whiteflash", "1", L::Plain),
 };
 constexpr ScriptStep kPart9[] = {
-    track(S::CubeB, 3, trapezoid(0, 1.0f, 1.0f), 2.0f),
-    track(S::CubeA, 3, trapezoid(0, 1.0f, 1.0f), 2.0f),
+    track(S::CubeB, Cube::kShrinkParam, trapezoid(0, 1.0f, 1.0f), 2.0f),
+    track(S::CubeA, Cube::kShrinkParam, trapezoid(0, 1.0f, 1.0f), 2.0f),
     fx("fx_whiteflash", "1", L::Plain),
 };
 constexpr ScriptStep kPart10[] = {
-    track(S::CubeB, 1, linear(1.0f, 1.0f), 1.0f),
-    track(S::CubeA, 1, linear(1.0f, 1.0f), 1.0f),
+    track(S::CubeB, Cube::kNextCornerParam, linear(1.0f, 1.0f), 1.0f),
+    track(S::CubeA, Cube::kNextCornerParam, linear(1.0f, 1.0f), 1.0f),
     fx("fx_whiteflash", "1", L::Plain),
 };
 constexpr ScriptStep kPart11[] = {
-    track(S::CubeB, 3, trapezoid(0, 1.0f, 1.0f), 2.0f),
-    track(S::CubeA, 3, trapezoid(0, 1.0f, 1.0f), 2.0f),
+    track(S::CubeB, Cube::kShrinkParam, trapezoid(0, 1.0f, 1.0f), 2.0f),
+    track(S::CubeA, Cube::kShrinkParam, trapezoid(0, 1.0f, 1.0f), 2.0f),
     fx("fx_whiteflash", "1", L::Plain),
 };
 constexpr ScriptStep kPart12[] = {
-    track(S::CubeB, 3, trapezoid(0, 1.0f, 1.0f), 2.0f),
-    track(S::CubeA, 3, trapezoid(0, 1.0f, 1.0f), 2.0f),
+    track(S::CubeB, Cube::kShrinkParam, trapezoid(0, 1.0f, 1.0f), 2.0f),
+    track(S::CubeA, Cube::kShrinkParam, trapezoid(0, 1.0f, 1.0f), 2.0f),
     fx("fx_whiteflash", "1", L::Plain),
 };
 
@@ -168,7 +173,7 @@ constexpr ScriptStep kPart15[] = {
     fx("kel_champi", "./data/champi/champi1.jpg", L::Plain),
     fx("set_viewport", rect(0, 1, 0, 1), L::Plain),
     fx("kel_hypercube", "3F0000FF 2F007F3F 6F00005F 10.0 2.75 1", L::Plain, S::CubeB),
-    track(S::CubeB, 3, sine(0.5f, 0.5f, 2.0f), 4.0f),
+    track(S::CubeB, Cube::kShrinkParam, sine(0.5f, 0.5f, 2.0f), 4.0f),
     fx("fx_whiteflash", "1", L::Plain),
 };
 
@@ -185,7 +190,7 @@ constexpr ScriptStep kPart17[] = {
     fx("kel_champi", "./data/champi/champi1.jpg", L::Plain),
     fx("set_viewport", rect(0, 1, 0, 1), L::Plain),
     fx("kel_hypercube", "3F5F5F5F 2FFFFFFF 6F2F2F2F 10.0 2.75 1", L::Plain, S::CubeB),
-    track(S::CubeB, 3, sine(0.5f, 0.5f, 2.0f), 4.0f),
+    track(S::CubeB, Cube::kShrinkParam, sine(0.5f, 0.5f, 2.0f), 4.0f),
     fx("fx_whiteflash", "1", L::Plain),
 };
 

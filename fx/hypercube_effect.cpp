@@ -138,11 +138,11 @@ void HypercubeEffect::setParam(int32_t id, float v) {
     // for (fx/pace.h).
     auto steps = [](PacedSteps& paced) { return paced.take(paramSeconds()); };
     switch (id) {
-    case 0:
+    case kTurnColoursParam:
         if (v > 0.04f && v < 0.05f)
             for (int64_t n = steps(colourSteps_); n > 0; --n) rotateColours();
         break;
-    case 1:
+    case kNextCornerParam:
         if (v == 1.0f) {
             const int64_t n = steps(axisSteps_);
             if (n > 0) {
@@ -151,18 +151,18 @@ void HypercubeEffect::setParam(int32_t id, float v) {
             }
         }
         break;
-    case 3:
+    case kShrinkParam:
         size = 1.0f - v;
         break;
-    case 4:
+    case kFadeInnerParam:
         if (v > 0.04f)
             for (int64_t n = steps(innerSteps_); n > 0; --n) innerColour = stepAlpha(innerColour, 95, 16);
         break;
-    case 5:
+    case kFadeOuterParam:
         if (v > 0.04f)
             for (int64_t n = steps(outerSteps_); n > 0; --n) outerColour = stepAlpha(outerColour, 95, 16);
         break;
-    case 6:
+    case kFadeLinesParam:
         if (v > 0.04f)
             for (int64_t n = steps(lineSteps_); n > 0; --n) lineColour = stepAlpha(lineColour, 255, 127);
         break;

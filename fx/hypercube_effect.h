@@ -16,6 +16,15 @@
 
 class HypercubeEffect : public Effect {
 public:
+    // setParam ids. The colour steps act while the value is above 0.04 (the
+    // turn: between 0.04 and 0.05), the next corner when it is exactly 1.
+    static constexpr int32_t kTurnColoursParam = 0;
+    static constexpr int32_t kNextCornerParam = 1;
+    static constexpr int32_t kShrinkParam = 3;  // size = 1 - value
+    static constexpr int32_t kFadeInnerParam = 4;
+    static constexpr int32_t kFadeOuterParam = 5;
+    static constexpr int32_t kFadeLinesParam = 6;
+
     // "%x %x %x %f %f %i": inner, outer, line colour, point size, line width, mode.
     ErrorCode init(const char* parameters) override;
     void setParam(int32_t id, float value) override;

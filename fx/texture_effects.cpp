@@ -58,7 +58,7 @@ ErrorCode BackgroundTextureEffect::init(const char* parameters) {
 }
 
 void BackgroundTextureEffect::setParam(int32_t id, float value) {
-    if (id == 51) alpha = 1.0f - value;
+    if (id == kFadeOutParam) alpha = 1.0f - value;
 }
 
 void BackgroundTextureEffect::render(float) {
@@ -96,7 +96,7 @@ ErrorCode CrossFadeEffect::init(const char* parameters) {
 }
 
 void CrossFadeEffect::setParam(int32_t id, float value) {
-    if (id == 1) mix = value;
+    if (id == kMixParam) mix = value;
 }
 
 void CrossFadeEffect::render(float) {
@@ -141,8 +141,8 @@ ErrorCode TiledCrossFadeEffect::init(const char* parameters) {
 }
 
 void TiledCrossFadeEffect::setParam(int32_t id, float value) {
-    if (id == 1) mix = value;
-    if (id == 2) scroll = value;
+    if (id == kMixParam) mix = value;
+    if (id == kScrollParam) scroll = value;
 }
 
 uint32_t TiledCrossFadeEffect::repeatsAcross(int32_t tileSize) const {
@@ -215,8 +215,8 @@ ErrorCode TextureRectEffect::init(const char* parameters) {
 }
 
 void TextureRectEffect::setParam(int32_t id, float value) {
-    if (id == 1) fade = value;
-    if (id == 2) angle = value * kTwoPi;
+    if (id == kFadeParam) fade = value;
+    if (id == kAngleParam) angle = value * kTwoPi;
 }
 
 void TextureRectEffect::render(float) {

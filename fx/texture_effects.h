@@ -23,7 +23,8 @@ void drawUnitQuad();
 class BackgroundTextureEffect : public Effect {
 public:
     ErrorCode init(const char* parameters) override;  // the whole string is the picture path
-    void setParam(int32_t id, float value) override;  // 51: alpha = 1 - value
+    static constexpr int32_t kFadeOutParam = 51;  // alpha = 1 - value
+    void setParam(int32_t id, float value) override;
     void render(float t) override;
 
     uint32_t texture = 0;
@@ -33,7 +34,8 @@ public:
 class CrossFadeEffect : public Effect {
 public:
     ErrorCode init(const char* parameters) override;  // "%s %s": picture A, picture B
-    void setParam(int32_t id, float value) override;  // 1: mix
+    static constexpr int32_t kMixParam = 1;
+    void setParam(int32_t id, float value) override;
     void render(float t) override;
 
     uint32_t textureA = 0, textureB = 0;
@@ -43,7 +45,9 @@ public:
 class TiledCrossFadeEffect : public Effect {
 public:
     ErrorCode init(const char* parameters) override;  // "%s %d %s %d": path A, tile A, path B, tile B
-    void setParam(int32_t id, float value) override;  // 1: mix; 2: scroll
+    static constexpr int32_t kMixParam = 1;
+    static constexpr int32_t kScrollParam = 2;
+    void setParam(int32_t id, float value) override;
     void render(float t) override;
 
     // Copies of each picture across and up the square: screen size / tile size.
@@ -59,7 +63,9 @@ public:
 class TextureRectEffect : public Effect {
 public:
     ErrorCode init(const char* parameters) override;  // "%x %f %f %f %f %s": colour, left, right, top, bottom, path
-    void setParam(int32_t id, float value) override;  // 1: fade; 2: angle in whole turns
+    static constexpr int32_t kFadeParam = 1;
+    static constexpr int32_t kAngleParam = 2;  // in whole turns
+    void setParam(int32_t id, float value) override;
     void render(float t) override;
 
     uint32_t texture = 0;

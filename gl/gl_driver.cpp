@@ -8,6 +8,7 @@
 
 #include "platform/dialog.h"
 #include "platform/window.h"
+#include "setup/resources.h"
 
 namespace {
 
@@ -131,10 +132,10 @@ bool GlDriver::endFrame() {
 // The video page's "&Use this driver" box follows while the page exists.
 void GlDriver::enable() {
     Driver::enable();
-    if (pageDialog) platform::setChecked(pageDialog, 1023, true);
+    if (pageDialog) platform::setChecked(pageDialog, kUseDriver, true);
 }
 
 void GlDriver::disable() {
     Driver::disable();
-    if (pageDialog) platform::setChecked(pageDialog, 1023, false);
+    if (pageDialog) platform::setChecked(pageDialog, kUseDriver, false);
 }

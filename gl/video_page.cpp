@@ -12,14 +12,6 @@
 
 namespace {
 
-constexpr int kUseDriver = 1023;
-constexpr int kModeList = 1025;
-constexpr int kGlInfo = 1029;
-constexpr int kDepthBits = 1031;
-constexpr int kTextureBits = 1182;
-constexpr int kFullscreen = 1185;
-constexpr int kNoWaitRetrace = 1186;
-
 const char* const kBitChoices[] = {"8bits", "16bits", "24bits", "32bits"};
 
 int32_t bitsForIndex(int index) {

@@ -3,12 +3,6 @@
 
 #include "setup/resources.h"
 
-namespace {
-
-constexpr int kTabControl = 1009;
-
-}  // namespace
-
 ErrorCode DialogPage::createDialog(int templateId, platform::DialogProcedure procedure, void* parameter) {
     auto* os = static_cast<Os*>(OsBase::instance());
     platform::Dialog* setup = os ? os->dialog : nullptr;
@@ -25,7 +19,7 @@ ErrorCode DialogPage::createDialog(int templateId, platform::DialogProcedure pro
     }
     // The page's rectangle is in the setup dialog's client area already, so
     // the display area needs no correction for a caption.
-    platform::moveDialog(pageDialog, platform::tabDisplayArea(setup, kTabControl));
+    platform::moveDialog(pageDialog, platform::tabDisplayArea(setup, kTabs));
     return Ok;
 }
 
@@ -40,8 +34,8 @@ bool DialogPage::control(int operation, const platform::Message* message) {
     (void)message;
     if (!pageDialog) return false;
     switch (operation) {
-        case 0: platform::showDialog(pageDialog, false); return false;
-        case 1: platform::showDialog(pageDialog, true); return false;
+        case kHidePage: platform::showDialog(pageDialog, false); return false;
+        case kShowPage: platform::showDialog(pageDialog, true); return false;
         // Keyboard navigation inside a page is the dialog layer's own, so
         // no message needs offering.
         default: return false;

@@ -1,6 +1,6 @@
 // DialogPage: a setup page backed by a child dialog placed over the display
 // area of the setup dialog's tab control. The page dialog is created hidden;
-// control(1) shows it, control(0) hides it.
+// control(kShowPage) shows it, control(kHidePage) hides it.
 #pragma once
 #include "kernel/os.h"
 #include "platform/dialog.h"

@@ -72,6 +72,9 @@ public:
     virtual bool poll(FrameInput* input) = 0;  // true ends the run
 };
 
+// What SetupPage::control is asked to do.
+enum PageOperation : int { kHidePage = 0, kShowPage = 1, kOfferMessage = 2 };
+
 // One tab of the setup dialog.
 class SetupPage {
 public:
@@ -79,7 +82,7 @@ public:
     virtual const char* name() { return "Default Setup"; }
     virtual ErrorCode create() { return Ok; }
     virtual void destroy() {}
-    // Operation 0 hides the page, 1 shows it, 2 offers it a message.
+    // operation: a PageOperation (the message goes with kOfferMessage).
     virtual bool control(int operation, const platform::Message* message) {
         (void)operation;
         (void)message;

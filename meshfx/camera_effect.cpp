@@ -22,8 +22,8 @@ ErrorCode CameraEffect::init(const char* parameters) {
 }
 
 void CameraEffect::setParam(int32_t id, float value) {
-    if (id == 4) timeOffset = value;
-    if (id == 5) zoom = value;
+    if (id == kTimeOffsetParam) timeOffset = value;
+    if (id == kZoomParam) zoom = value;
 }
 
 float CameraEffect::currentFieldOfView() const { return ((1.0f - zoom) * 0.9f + 0.1f) * fieldOfView; }

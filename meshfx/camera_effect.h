@@ -13,7 +13,10 @@ class CameraEffect : public Effect {
 public:
     // "%f %d %s": field of view, path index, text path file. Always Ok.
     ErrorCode init(const char* parameters) override;
-    void setParam(int32_t id, float value) override;  // 4: time offset; 5: zoom
+    static constexpr int32_t kTimeOffsetParam = 4;  // setParam ids
+    static constexpr int32_t kZoomParam = 5;
+
+    void setParam(int32_t id, float value) override;
     // t: the layer's progress; t + time offset is held within 0..1.
     void render(float t) override;
 

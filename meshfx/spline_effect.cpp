@@ -47,8 +47,8 @@ ErrorCode SplineEffect::init(const char* parameters) {
 }
 
 void SplineEffect::setParam(int32_t id, float value) {
-    if (id == 6) echoAmount = value;
-    if (id == 7) echoTwist = value * 360.0f;
+    if (id == kEchoAmountParam) echoAmount = value;
+    if (id == kEchoTwistParam) echoTwist = value * 360.0f;
 }
 
 std::vector<SplineEffect::Echo> SplineEffect::echoes() const {

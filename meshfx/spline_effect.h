@@ -17,7 +17,9 @@ public:
     // file name whose fourth character from the end is 'b' or 'B' is read as
     // the binary form, any other as text. Always Ok.
     ErrorCode init(const char* parameters) override;
-    void setParam(int32_t id, float value) override;  // 6: echo amount; 7: echo twist (turns)
+    static constexpr int32_t kEchoAmountParam = 6;  // setParam ids
+    static constexpr int32_t kEchoTwistParam = 7;   // in turns
+    void setParam(int32_t id, float value) override;
     void render(float t) override;
 
     struct Echo {

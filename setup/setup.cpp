@@ -17,14 +17,6 @@
 
 namespace {
 
-constexpr int kStart = 1000;
-constexpr int kQuit = 1001;
-constexpr int kLogButton = 1008;
-constexpr int kTabs = 1009;
-constexpr int kLogView = 1010;
-constexpr int kClear = 1011;
-constexpr int kCommandLine = 1156;
-
 constexpr int kFoldedWidth = 312;
 constexpr int kUnfoldedWidth = 597;
 constexpr int kFoldTravel = 285;
@@ -120,12 +112,12 @@ bool initDialog(platform::Dialog* dialog, Os* os) {
 bool onTabNotification(platform::Dialog* dialog, const platform::DialogMessage& m, Os* os) {
     int current = platform::tabSelection(dialog, kTabs);
     if (m.notification == platform::Notification::TabSelChanging) {
-        if (current >= 0 && uint32_t(current) < os->pages.count()) os->pages[uint32_t(current)]->control(0, nullptr);
+        if (current >= 0 && uint32_t(current) < os->pages.count()) os->pages[uint32_t(current)]->control(kHidePage, nullptr);
         return false;  // the change goes ahead
     }
     if (m.notification == platform::Notification::TabSelChange) {
         if (current >= 0 && uint32_t(current) < os->pages.count()) {
-            os->pages[uint32_t(current)]->control(1, nullptr);
+            os->pages[uint32_t(current)]->control(kShowPage, nullptr);
             os->selectedTab = current;
         }
         return true;
@@ -219,7 +211,7 @@ bool Os::setup() {
         selectedTab = 0;
     } else {
         if (uint32_t(selectedTab) >= pages.count()) selectedTab = 0;
-        pages[uint32_t(selectedTab)]->control(1, nullptr);
+        pages[uint32_t(selectedTab)]->control(kShowPage, nullptr);
         platform::tabSelect(dialog, kTabs, selectedTab);
     }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo/demo.h"
+#include "meshfx/camera_effect.h"
 
 namespace {
 
@@ -279,7 +280,7 @@ TEST_F(DemoScript, AfterPartTwoTheLayersOfBothPartsAndOneTrackOnCameraTwo) {
     EXPECT_EQ(sine->frequency, 5.0f);
     // The track ran in the same step: the curve's value at 0.
     ASSERT_FALSE(rec(demo.camera2).params.empty());
-    EXPECT_EQ(rec(demo.camera2).params.back(), (std::pair<int32_t, float>{5, 0.5f}));
+    EXPECT_EQ(rec(demo.camera2).params.back(), (std::pair<int32_t, float>{CameraEffect::kZoomParam, 0.5f}));
 }
 
 TEST_F(DemoScript, TitleTracksRunOnCameraOneUntilTheNextPart) {

@@ -89,8 +89,8 @@ TEST(Hypercube, AxisWalksTheCornerTable) {
     const float corners[8][3] = {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1},
                                  {-1, -1, 1}, {-1, -1, -1}, {-1, 1, -1}, {-1, 1, 1}};
     for (int step = 1; step <= 8; ++step) {
-        fx.setParam(1, 0.99f);  // only exactly 1.0 steps
-        fx.setParam(1, 1.0f);
+        fx.setParam(HypercubeEffect::kNextCornerParam, 0.99f);  // only exactly 1.0 steps
+        fx.setParam(HypercubeEffect::kNextCornerParam, 1.0f);
         int index = step % 8;
         EXPECT_EQ(fx.cornerIndex, index);
         expectVector(fx.axis, corners[index][0], corners[index][1], corners[index][2], 0);
@@ -113,11 +113,11 @@ TEST(Hypercube, AxisStepsWithTheTimeTheValueIsHeld) {
         const int calls = int(c.seconds * c.callsPerSecond + 0.5);
         for (int n = 0; n < calls; ++n) {
             ParamSeconds pace(1.0 / c.callsPerSecond);
-            fx.setParam(1, 1.0f);
+            fx.setParam(HypercubeEffect::kNextCornerParam, 1.0f);
         }
         {
             ParamSeconds none(0.0);  // a call that stands for no time
-            fx.setParam(1, 1.0f);
+            fx.setParam(HypercubeEffect::kNextCornerParam, 1.0f);
         }
         EXPECT_EQ(fx.cornerIndex, c.corner);
     }
@@ -126,10 +126,10 @@ TEST(Hypercube, AxisStepsWithTheTimeTheValueIsHeld) {
 TEST(Hypercube, ColourRotationsAndAlphaSteps) {
     HypercubeEffect fx;
     fx.init("3FFF0000 2FFF7F00 6FFFFF00 10.0 2.75 1");
-    fx.setParam(0, 0.04f);
-    fx.setParam(0, 0.05f);
+    fx.setParam(HypercubeEffect::kTurnColoursParam, 0.04f);
+    fx.setParam(HypercubeEffect::kTurnColoursParam, 0.05f);
     EXPECT_EQ(fx.innerColour, 0x3FFF0000u);
-    fx.setParam(0, 0.045f);
+    fx.setParam(HypercubeEffect::kTurnColoursParam, 0.045f);
     EXPECT_EQ(fx.innerColour, 0x3FFFFF00u);
     EXPECT_EQ(fx.outerColour, 0x3FFF0000u);
     EXPECT_EQ(fx.lineColour, 0x6FFF7F00u);
@@ -148,13 +148,13 @@ TEST(Hypercube, ColourRotationsAndAlphaSteps) {
         float value;
         uint32_t after;
     } cases[] = {
-        {4, 0x5E123456, 0.5f, 0x5F123456},  // 94 -> 95
-        {4, 0x5F123456, 0.5f, 0x10123456},  // 95 -> 16
-        {4, 0x5E123456, 0.04f, 0x5E123456}, // not above 0.04
-        {5, 0x00ABCDEF, 1.0f, 0x01ABCDEF},
-        {5, 0x9900FF00, 1.0f, 0x1000FF00},
-        {6, 0xFE00FF00, 1.0f, 0xFF00FF00},
-        {6, 0xFF00FF00, 1.0f, 0x7F00FF00},  // 255 -> 127
+        {HypercubeEffect::kFadeInnerParam, 0x5E123456, 0.5f, 0x5F123456},  // 94 -> 95
+        {HypercubeEffect::kFadeInnerParam, 0x5F123456, 0.5f, 0x10123456},  // 95 -> 16
+        {HypercubeEffect::kFadeInnerParam, 0x5E123456, 0.04f, 0x5E123456}, // not above 0.04
+        {HypercubeEffect::kFadeOuterParam, 0x00ABCDEF, 1.0f, 0x01ABCDEF},
+        {HypercubeEffect::kFadeOuterParam, 0x9900FF00, 1.0f, 0x1000FF00},
+        {HypercubeEffect::kFadeLinesParam, 0xFE00FF00, 1.0f, 0xFF00FF00},
+        {HypercubeEffect::kFadeLinesParam, 0xFF00FF00, 1.0f, 0x7F00FF00},  // 255 -> 127
     };
     for (const Case& c : cases) {
         HypercubeEffect h;
@@ -190,7 +190,7 @@ TEST(Hypercube, SizeScalesTheFigure) {
     EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
 
-    fx.setParam(3, 0.5f);
+    fx.setParam(HypercubeEffect::kShrinkParam, 0.5f);
     EXPECT_EQ(fx.size, 0.5f);
     fx.phaseX = fx.phaseY = fx.phaseZ = -1.0f;
     gl.clear(0, 0, 0);
@@ -201,7 +201,7 @@ TEST(Hypercube, SizeScalesTheFigure) {
 
     // Size 0 collapses each cube onto a point: only the joining lines
     // between the two points are left, no faces.
-    fx.setParam(3, 1.0f);
+    fx.setParam(HypercubeEffect::kShrinkParam, 1.0f);
     EXPECT_EQ(fx.size, 0.0f);
     gl.clear(0, 0, 0);
     fx.render(0);

@@ -203,10 +203,10 @@ TEST(SplineEffect, EchoesAndTrailAlphas) {
     SplineEffect fx;
     fx.colour = 0xC8102030;  // alpha 200
     EXPECT_TRUE(fx.echoes().empty());
-    fx.setParam(6, 0.03f);  // E = 0.75: no echo
+    fx.setParam(SplineEffect::kEchoAmountParam, 0.03f);  // E = 0.75: no echo
     EXPECT_TRUE(fx.echoes().empty());
-    fx.setParam(6, 0.1f);  // E = 2.5: two echoes
-    fx.setParam(7, 0.5f);  // 180 degrees of twist
+    fx.setParam(SplineEffect::kEchoAmountParam, 0.1f);  // E = 2.5: two echoes
+    fx.setParam(SplineEffect::kEchoTwistParam, 0.5f);  // 180 degrees of twist
     EXPECT_EQ(fx.echoTwist, 180.0f);
     std::vector<SplineEffect::Echo> echoes = fx.echoes();
     ASSERT_EQ(echoes.size(), 2u);
@@ -216,9 +216,9 @@ TEST(SplineEffect, EchoesAndTrailAlphas) {
     EXPECT_FLOAT_EQ(echoes[1].scale, 1.04f);
     EXPECT_FLOAT_EQ(echoes[1].angle, 7.2f);
     EXPECT_EQ(echoes[1].alpha, 50);  // (1 - 1/2) x 0.5 x 200
-    fx.setParam(6, -1.0f);
+    fx.setParam(SplineEffect::kEchoAmountParam, -1.0f);
     EXPECT_TRUE(fx.echoes().empty());
-    fx.setParam(6, 1e12f);  // far too many to draw: none
+    fx.setParam(SplineEffect::kEchoAmountParam, 1e12f);  // far too many to draw: none
     EXPECT_TRUE(fx.echoes().empty());
     fx.setParam(5, 1.0f);
     fx.setParam(8, 1.0f);
@@ -291,7 +291,7 @@ TEST(SplineEffect, DrawsTrailsAndWholePaths) {
 
     // Echoes scale the modelview whatever matrix was selected, and leave both
     // matrices as they were.
-    fx.setParam(6, 0.2f);
+    fx.setParam(SplineEffect::kEchoAmountParam, 0.2f);
     fx.mode = 2;
     frontView();
     float before[16], after[16];
@@ -332,7 +332,7 @@ TEST(CameraEffect, FieldOfViewFollowsTheZoom) {
         float zoom, degrees;
     } cases[] = {{0.0f, 120.0f}, {0.5f, 66.0f}, {1.0f, 12.0f}};
     for (const Case& c : cases) {
-        fx.setParam(5, c.zoom);
+        fx.setParam(CameraEffect::kZoomParam, c.zoom);
         EXPECT_NEAR(fx.currentFieldOfView(), c.degrees, 1e-4f);
         fx.render(0.5f);
         std::vector<float> p = matrix(GL_PROJECTION_MATRIX);
@@ -356,7 +356,7 @@ TEST(CameraEffect, PositionsAlongThePathsHeldWithinTheirEnds) {
         float t, offset, x;
     } cases[] = {{0.5f, 0.0f, 5}, {0.8f, 0.5f, 10}, {1.5f, 0.0f, 10}, {0.1f, -0.5f, 0}, {-2.0f, 0.0f, 0}, {0.25f, 0.5f, 7.5f}};
     for (const Case& c : cases) {
-        fx.setParam(4, c.offset);
+        fx.setParam(CameraEffect::kTimeOffsetParam, c.offset);
         fx.render(c.t);
         EXPECT_TRUE(fx.lookedAt);
         EXPECT_NEAR(fx.eye.x, c.x, 1e-4f) << c.t << " + " << c.offset;

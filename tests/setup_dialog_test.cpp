@@ -13,16 +13,13 @@
 #include "kernel/os.h"
 #include "platform/dialog.h"
 #include "platform/dialog_readback.h"
+#include "setup/resources.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 using platform::Dialog;
 
-constexpr int kStart = 1000, kQuit = 1001, kLogButton = 1008, kTabs = 1009, kLogView = 1010, kClear = 1011,
-              kCommandLine = 1156;
-constexpr int kUse = 1023, kModes = 1025, kGlInfo = 1029, kDepth = 1031, kTexture = 1182, kFullscreen = 1185,
-              kNoWait = 1186;
 
 // 640x480 in 8, 16 and 32 bits, a 24-bit mode, 1024x768 in 32 bits.
 bool fakeModes(int index, platform::DisplayMode& mode) {
@@ -97,17 +94,17 @@ TEST_F(SetupDialog, FirstStartShowsTheDefaultsAndStartWritesThemAll) {
         EXPECT_EQ(platform::controlFontWeight(d, kTabs), 600);
         EXPECT_TRUE(platform::dialogVisible(page));
 
-        ASSERT_EQ(platform::comboCount(page, kModes), 3);
-        EXPECT_EQ(platform::comboItem(page, kModes, 0), "640x480 16bits 60Hz");
-        EXPECT_EQ(platform::comboItem(page, kModes, 1), "640x480 32bits 60Hz");
-        EXPECT_EQ(platform::comboItem(page, kModes, 2), "1024x768 32bits 85Hz");
-        EXPECT_EQ(platform::comboSelection(page, kModes), 0);
-        EXPECT_EQ(platform::comboItem(page, kTexture, platform::comboSelection(page, kTexture)), "32bits");
-        EXPECT_EQ(platform::comboItem(page, kDepth, platform::comboSelection(page, kDepth)), "16bits");
-        EXPECT_EQ(platform::comboCount(page, kDepth), 4);
+        ASSERT_EQ(platform::comboCount(page, kModeList), 3);
+        EXPECT_EQ(platform::comboItem(page, kModeList, 0), "640x480 16bits 60Hz");
+        EXPECT_EQ(platform::comboItem(page, kModeList, 1), "640x480 32bits 60Hz");
+        EXPECT_EQ(platform::comboItem(page, kModeList, 2), "1024x768 32bits 85Hz");
+        EXPECT_EQ(platform::comboSelection(page, kModeList), 0);
+        EXPECT_EQ(platform::comboItem(page, kTextureBits, platform::comboSelection(page, kTextureBits)), "32bits");
+        EXPECT_EQ(platform::comboItem(page, kDepthBits, platform::comboSelection(page, kDepthBits)), "16bits");
+        EXPECT_EQ(platform::comboCount(page, kDepthBits), 4);
         EXPECT_TRUE(platform::isChecked(page, kFullscreen));
-        EXPECT_TRUE(platform::isChecked(page, kNoWait));
-        EXPECT_TRUE(platform::isChecked(page, kUse));
+        EXPECT_TRUE(platform::isChecked(page, kNoWaitRetrace));
+        EXPECT_TRUE(platform::isChecked(page, kUseDriver));
         EXPECT_EQ(platform::controlText(page, kGlInfo).rfind("Vendor\t: ", 0), 0u);
         platform::userClick(d, kStart);
     });
@@ -132,7 +129,7 @@ TEST_F(SetupDialog, StoredModeOutOfRangeFallsBackToTheFirst) {
     } cases[] = {{-1, 0}, {3, 0}, {1000, 0}, {2, 2}, {1, 1}};
     for (const Case& c : cases) {
         os.writeSetting("mode", c.stored);
-        runSetup([&](Dialog*) { EXPECT_EQ(platform::comboSelection(driver.pageDialog, kModes), c.selected); });
+        runSetup([&](Dialog*) { EXPECT_EQ(platform::comboSelection(driver.pageDialog, kModeList), c.selected); });
         EXPECT_EQ(os.readSetting("mode", 99), c.selected) << "stored " << c.stored;
     }
 }
@@ -142,9 +139,9 @@ TEST_F(SetupDialog, QuitStillWritesEveryPageValueAndUnknownBitsStayAsStored) {
     os.writeSetting("texture_bits", 15);
     bool started = runSetup([&](Dialog* d) {
         Dialog* page = driver.pageDialog;
-        EXPECT_EQ(platform::comboItem(page, kTexture, platform::comboSelection(page, kTexture)), "16bits");
-        platform::userChoose(page, kModes, 2);
-        platform::userChoose(page, kDepth, 2);
+        EXPECT_EQ(platform::comboItem(page, kTextureBits, platform::comboSelection(page, kTextureBits)), "16bits");
+        platform::userChoose(page, kModeList, 2);
+        platform::userChoose(page, kDepthBits, 2);
         platform::userClick(page, kFullscreen);
         EXPECT_FALSE(driver.fullscreen);
         EXPECT_EQ(driver.depthBits, 24);
@@ -187,12 +184,12 @@ TEST_F(SetupDialog, UseThisDriverBoxFollowsTheDriver) {
     registerDriver();
     runSetup([&](Dialog*) {
         Dialog* page = driver.pageDialog;
-        platform::userClick(page, kUse);  // ticked: the driver is disabled
+        platform::userClick(page, kUseDriver);  // ticked: the driver is disabled
         EXPECT_FALSE(driver.enabled);
-        EXPECT_FALSE(platform::isChecked(page, kUse));
-        platform::userClick(page, kUse);
+        EXPECT_FALSE(platform::isChecked(page, kUseDriver));
+        platform::userClick(page, kUseDriver);
         EXPECT_TRUE(driver.enabled);
-        EXPECT_TRUE(platform::isChecked(page, kUse));
+        EXPECT_TRUE(platform::isChecked(page, kUseDriver));
     });
 }
 

@@ -90,7 +90,7 @@ TEST(BackgroundTexture, AlphaThroughId51) {
     EXPECT_EQ(fx.alpha, 1.0f);
 
     // 0.25 fades to alpha 0.75 over the cleared picture.
-    fx.setParam(51, 0.25f);
+    fx.setParam(BackgroundTextureEffect::kFadeOutParam, 0.25f);
     EXPECT_FLOAT_EQ(fx.alpha, 0.75f);
     gl.clear(0, 0, 0);
     fx.render(0);
@@ -98,14 +98,14 @@ TEST(BackgroundTexture, AlphaThroughId51) {
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 
     // 0 draws opaque; the picture covers the whole viewport.
-    fx.setParam(51, 0.0f);
+    fx.setParam(BackgroundTextureEffect::kFadeOutParam, 0.0f);
     EXPECT_EQ(fx.alpha, 1.0f);
     gl.clear(0, 0, 1);
     fx.render(0);
     EXPECT_EQ(gl.countNear({200, 100, 40, 255}, 0, 0, 160, 120, 6), 160 * 120);
 
     // 1 makes it fully transparent; other ids change nothing.
-    fx.setParam(51, 1.0f);
+    fx.setParam(BackgroundTextureEffect::kFadeOutParam, 1.0f);
     fx.setParam(50, 0.5f);
     gl.clear(0, 0, 1);
     fx.render(0);
@@ -143,7 +143,7 @@ TEST(CrossFade, MixSelectsThePictures) {
         Rgba want;
     } cases[] = {{0.0f, kRed}, {0.5f, {127, 0, 127, 255}}, {1.0f, kBlue}};
     for (const Case& c : cases) {
-        fx.setParam(1, c.mix);
+        fx.setParam(CrossFadeEffect::kMixParam, c.mix);
         gl.clear(0, 1, 0);
         // Blending left on by an earlier layer must not show through picture A.
         glEnable(GL_BLEND);
@@ -245,7 +245,7 @@ TEST(TextureRect, FadeAndQuarterTurn) {
     EXPECT_EQ(gl.pixel(400, 100), kBlack);
 
     // A quarter turn counter-clockwise: the top-left corner goes to the bottom left.
-    fx.setParam(2, 0.25f);
+    fx.setParam(TextureRectEffect::kAngleParam, 0.25f);
     EXPECT_FLOAT_EQ(fx.angle, 6.2831855f * 0.25f);
     gl.clear(0, 0, 0);
     fx.render(0);
@@ -255,7 +255,7 @@ TEST(TextureRect, FadeAndQuarterTurn) {
     EXPECT_TRUE(near(gl.pixel(500, 225), kWhite)) << gl.pixel(500, 225);
 
     // Fade 1 scales the alpha to 0: nothing is drawn.
-    fx.setParam(1, 1.0f);
+    fx.setParam(TextureRectEffect::kFadeParam, 1.0f);
     gl.clear(0, 0, 0);
     fx.render(0);
     EXPECT_EQ(gl.countNear(kBlack, 0, 0, 800, 600, 0), 800 * 600);
@@ -270,12 +270,12 @@ TEST(TextureRect, AdditiveAndFadedColour) {
     writeSolid("w.jpg", 255, 255, 255);
     TextureRectEffect fx;
     ASSERT_EQ(fx.init("FF804000 0 1 0 1 w.jpg"), Ok);
-    fx.setParam(1, 0.5f);  // trunc(0.5 x channel): 7F 40 20 00, added at alpha 127
+    fx.setParam(TextureRectEffect::kFadeParam, 0.5f);  // trunc(0.5 x channel): 7F 40 20 00, added at alpha 127
     gl.clear(0, 0, 0.25f);
     fx.render(0);
     EXPECT_TRUE(near(gl.pixel(80, 60), {32, 16, 64, 255}, 3)) << gl.pixel(80, 60);
     // Fades past 1 draw nothing instead of wrapping the alpha byte.
-    fx.setParam(1, 2.0f);
+    fx.setParam(TextureRectEffect::kFadeParam, 2.0f);
     gl.clear(0, 0, 0);
     fx.render(0);
     EXPECT_EQ(gl.pixel(80, 60), kBlack);
