@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     if (!bench::haveData("frames")) return 1;
 
     std::printf("== frames: frame time per part (both passes + glFinish, uncapped, offscreen) ==\n");
+    if (bench::cpuClock()) std::printf("times are CPU time of the process (QUILLON_BENCH_CLOCK=cpu)\n");
     std::printf("800x600 sampled: %s\n", bench::describe(small).c_str());
     std::printf("1920x1080 sampled: %s\n", bench::describe(big).c_str());
     std::fflush(stdout);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -20,7 +21,20 @@
 
 namespace bench {
 
+bool cpuClock() {
+    static const bool cpu = [] {
+        const char* clock = std::getenv("QUILLON_BENCH_CLOCK");
+        return clock && std::strcmp(clock, "cpu") == 0;
+    }();
+    return cpu;
+}
+
 double now() {
+    if (cpuClock()) {
+        timespec spent{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+        return double(spent.tv_sec) + double(spent.tv_nsec) * 1e-9;
+    }
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 

@@ -25,7 +25,12 @@
 
 namespace bench {
 
-double now();  // seconds on a steady clock
+// Seconds on a steady clock; with QUILLON_BENCH_CLOCK=cpu in the
+// environment, the CPU time of the process instead (all its threads, the
+// rasterizer's included), which other programs on the machine disturb far
+// less than the wall clock.
+double now();
+bool cpuClock();
 // A "Vm...:" figure of /proc/self/status in kB (0 when absent).
 long statusKb(const char* field);
 // VmRSS right after the driver started (the window and GL context alone).

@@ -44,21 +44,53 @@ void Demo::shutdown() {
     endProcess(0);
 }
 
-void Demo::update() {
+void Demo::update() { pass(true); }
+
+void Demo::render() { pass(false); }
+
+void Demo::pass(bool hidden) {
     if (phase != kPhaseRunning) return;
+    hiddenPass_ = hidden;
     advance(clockSeconds());
+    hiddenPass_ = false;
 }
 
-void Demo::renderUnseen(float t) {
+namespace {
+
+// Runs draw with an empty scissor box: every command, state change and
+// effect counter as drawn, no fragment.
+template <class Draw>
+void unseen(Draw draw) {
     GLint box[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_SCISSOR_BOX, box);
     const GLboolean scissoring = glIsEnabled(GL_SCISSOR_TEST);
     glScissor(0, 0, 0, 0);
     glEnable(GL_SCISSOR_TEST);
-    seedRandomFromTime(t);
-    renderLayers(t);
+    draw();
     if (!scissoring) glDisable(GL_SCISSOR_TEST);
     glScissor(box[0], box[1], box[2], box[3]);
+}
+
+}  // namespace
+
+void Demo::renderLayers(float t) {
+    const int32_t width = currentDriver ? currentDriver->width : 0;
+    const int32_t height = currentDriver ? currentDriver->height : 0;
+    if (!hiddenPass_ || !skipHiddenPixels || !nextPassPaintsOver(t, width, height)) {
+        Timeline::renderLayers(t);
+        return;
+    }
+    // What the layers leave for the next pass (GL state, matrices) is as
+    // drawn; their pixels would be painted over.
+    unseen([&] { Timeline::renderLayers(t); });
+    ++hiddenPassesSkipped;
+}
+
+void Demo::renderUnseen(float t) {
+    unseen([&] {
+        seedRandomFromTime(t);
+        Timeline::renderLayers(t);
+    });
 }
 
 int32_t Demo::clockMs() { return music ? music->timeMs() : 0; }

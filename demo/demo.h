@@ -2,9 +2,11 @@
 // music clock: init loads everything before the first frame (effect types,
 // the music, the part table, the loading picture, every effect of the
 // script) and starts the music; each update and each render advances the
-// timeline to the music position, so every frame is drawn twice. Its
-// onPartStart is the script (demo/script.h). The demo ends the process
-// itself: when part 33 fires, and when the run ends (shutdown).
+// timeline to the music position, so every frame is drawn twice. Where the
+// render pass paints over the whole frame, the update pass runs every
+// command but rasterizes nothing (an empty scissor box): its picture could
+// never show. Its onPartStart is the script (demo/script.h). The demo ends
+// the process itself: when part 33 fires, and when the run ends (shutdown).
 //
 // Two seams for tests and offline tools: clockMs (where the frame step
 // reads the position; the music by default) or clockSeconds (the clock as
@@ -28,8 +30,8 @@ public:
     // App
     ErrorCode init(Driver* d) override;  // returns Ok or does not return
     void shutdown() override;            // stops the music, clears the registry, ends the process (0)
-    void update() override;              // the frame step
-    void render() override { update(); }
+    void update() override;              // the frame step, the hidden pass
+    void render() override;              // the frame step again, the pass that shows
     bool poll(FrameInput*) override { return false; }
 
     // Timeline: the script, and the end at part 33.
@@ -45,6 +47,11 @@ public:
     Effect* cubeA = nullptr;
     Effect* cubeB = nullptr;
 
+    // False rasterizes the update pass always, as the render pass does.
+    bool skipHiddenPixels = true;
+    // Update passes that rasterized nothing, since the start.
+    int64_t hiddenPassesSkipped = 0;
+
 protected:
     // The position the frame step runs at, in milliseconds: the music's.
     virtual int32_t clockMs();
@@ -57,8 +64,11 @@ protected:
     // Runs every layer's drawing with an empty scissor box: the state it
     // leaves, no pixel.
     void renderUnseen(float t) override;
+    void renderLayers(float t) override;
 
 private:
+    void pass(bool hidden);
     Effect*& member(Slot slot);
+    bool hiddenPass_ = false;
     Effect* nowhere_ = nullptr;  // what Slot::None refers to
 };

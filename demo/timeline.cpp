@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
+#include "demo/overdraw.h"
 #include "fx/pace.h"
 #include "fx/random.h"
 
@@ -19,7 +21,12 @@ Timeline::~Timeline() {
     registry.clearRegistry();
 }
 
-void Timeline::addPart(float time, int32_t part) { partTable.push_back(PartTrigger{time, false, part}); }
+void Timeline::addPart(float time, int32_t part) {
+    PartTrigger entry;
+    entry.time = time;
+    entry.part = part;
+    partTable.push_back(entry);
+}
 
 float Timeline::partStartTime(int32_t part) const {
     for (const PartTrigger& entry : partTable)
@@ -34,13 +41,15 @@ void Timeline::setLayerTemplate(float start, int32_t endPart) {
 }
 
 void Timeline::addLayer(Effect* effect, bool normalized) {
-    if (phase != kPhaseRunning) return;
-    layers.push_back(Layer{templateStart_, templateEnd_, normalized, templateEndPart_, effect});
+    const Layer layer{templateStart_, templateEnd_, normalized, templateEndPart_, effect};
+    if (phase == kPhaseRunning) layers.push_back(layer);
+    else if (phase == kPhasePreloading && preloading_) preloading_->layers.push_back(layer);
 }
 
 void Timeline::addTrack(Effect* effect, Curve* curve, int32_t paramId, float start, float duration) {
     if (!curve) return;
     if (phase != kPhaseRunning) {
+        if (phase == kPhasePreloading && preloading_) preloading_->trackedEffects.push_back(effect);
         delete curve;
         return;
     }
@@ -60,7 +69,11 @@ Effect* Timeline::createEffect(const char* name, const char* parameters) {
 void Timeline::preload() {
     phase = kPhasePreloading;
     // Appending to a std::list keeps iterators valid, so a hook may add parts.
-    for (auto it = partTable.begin(); it != partTable.end(); ++it) onPartStart(it->time, it->part);
+    for (auto it = partTable.begin(); it != partTable.end(); ++it) {
+        preloading_ = &*it;
+        onPartStart(it->time, it->part);
+    }
+    preloading_ = nullptr;
     layers.clear();
     for (ParamTrack& track : tracks) delete track.curve;
     tracks.clear();
@@ -161,3 +174,52 @@ void Timeline::step(float t, bool draw) {
     renderLayers(t);
     onFrame(t, t - currentPartStart, currentPart);
 }
+
+bool Timeline::nextPassPaintsOver(float t, int32_t width, int32_t height) const {
+    using Kind = Footprint::Kind;
+    // The pass at t leaves the last viewport its layers set.
+    std::optional<Footprint> start;
+    for (const Layer& layer : layers) {
+        if (!layer.effect) continue;
+        Footprint f = layer.effect->footprint();
+        if (f.kind == Kind::Viewport) start = f;
+    }
+    std::vector<const Effect*> tracked;
+    for (const ParamTrack& track : tracks) tracked.push_back(track.effect);
+
+    auto paints = [&](const std::vector<Layer>& next, const std::vector<const Effect*>& animated) {
+        std::vector<Footprint> footprints;
+        for (const Layer& layer : next) {
+            if (!layer.effect) continue;
+            Footprint f = layer.effect->footprint();
+            const bool covers = f.kind == Kind::Covers || f.kind == Kind::CoversOverClearedDepth;
+            if (covers && std::find(animated.begin(), animated.end(), layer.effect) != animated.end()) f = {};
+            footprints.push_back(f);
+        }
+        return paintsOver(footprints, start ? &*start : nullptr, width, height);
+    };
+    const std::vector<Layer> now(layers.begin(), layers.end());
+    if (!paints(now, tracked)) return false;
+
+    // Each time a part may come due at, the entries due by then fire in
+    // table order, as advance fires them.
+    std::vector<float> dueTimes;
+    for (const PartTrigger& entry : partTable)
+        if (!entry.fired && entry.time < t + kPaintOverHorizon) dueTimes.push_back(entry.time);
+    std::sort(dueTimes.begin(), dueTimes.end());
+    dueTimes.erase(std::unique(dueTimes.begin(), dueTimes.end()), dueTimes.end());
+    for (float due : dueTimes) {
+        std::vector<Layer> next = now;
+        std::vector<const Effect*> animated = tracked;
+        for (const PartTrigger& entry : partTable) {
+            if (entry.fired || !(entry.time <= due)) continue;
+            const int32_t part = entry.part;
+            std::erase_if(next, [part](const Layer& layer) { return layer.endPart == part; });
+            next.insert(next.end(), entry.layers.begin(), entry.layers.end());
+            animated.insert(animated.end(), entry.trackedEffects.begin(), entry.trackedEffects.end());
+        }
+        if (!paints(next, animated)) return false;
+    }
+    return true;
+}
+

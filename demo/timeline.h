@@ -25,16 +25,11 @@
 #pragma once
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "demo/curves.h"
 #include "fx/effect.h"
 #include "fx/registry.h"
-
-struct PartTrigger {
-    float time = 0.0f;  // scheduled start, seconds on the timeline clock
-    bool fired = false;
-    int32_t part = 0;
-};
 
 struct Layer {
     float start = 0.0f;  // scheduled start of the part that added the layer
@@ -42,6 +37,16 @@ struct Layer {
     bool normalized = false;  // render gets the progress start..end instead of seconds
     int32_t endPart = 0;      // removed when this part fires
     Effect* effect = nullptr; // the pool's, may be null
+};
+
+struct PartTrigger {
+    float time = 0.0f;  // scheduled start, seconds on the timeline clock
+    bool fired = false;
+    int32_t part = 0;
+    // What the part's hook added while preloading: the layers and the
+    // effects of the tracks it will add when it fires.
+    std::vector<Layer> layers;
+    std::vector<Effect*> trackedEffects;
 };
 
 struct ParamTrack {
@@ -95,8 +100,8 @@ public:
     // pool cursor on the first entry.
     void preload();
     // The frame step: fire due parts in table order, run tracks, hand the
-    // layers their time, seed the effects' generator, render layers, then
-    // onFrame.
+    // layers their time, seed the effects' generator, render layers
+    // (renderLayers), then onFrame.
     void advance(float t);
     // Puts the timeline at t without drawing frames: the frame steps up to
     // t run at the moments something starts or ends (part times, track
@@ -107,6 +112,14 @@ public:
     bool seek(float t);
     // The clock of the last step.
     float clock() const { return clock_; }
+
+    // True when a pass drawn after a pass at t paints over every pixel of a
+    // width x height frame, colour and depth (demo/overdraw.h), whatever the
+    // pass at t drew: with the layers as they are, and as they would be if
+    // parts due within kPaintOverHorizon seconds fired first. Effects that
+    // a track animates do not count as covering: the track may change them.
+    bool nextPassPaintsOver(float t, int32_t width, int32_t height) const;
+    static constexpr float kPaintOverHorizon = 1.0f;
 
     EffectRegistry registry;
     std::list<PartTrigger> partTable;
@@ -119,7 +132,7 @@ public:
 
 protected:
     // Renders every layer with its time value.
-    void renderLayers(float t);
+    virtual void renderLayers(float t);
     // Called by seek after its step at the last moment before its end
     // where parts fired, and at its end: an owner that draws lets the
     // layers at t run their drawing without showing it, for the state it
@@ -133,6 +146,7 @@ private:
 
     std::list<Effect*>::iterator cursor_ = pool.end();
     float clock_ = 0.0f;  // every live layer has elapsed up to here
+    PartTrigger* preloading_ = nullptr;  // the entry whose hook runs in preload
     float templateStart_ = 0.0f;
     float templateEnd_ = 0.0f;
     int32_t templateEndPart_ = 0;

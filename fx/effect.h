@@ -14,6 +14,25 @@
 
 #include "kernel/error.h"
 
+// What one render does to the frame's pixels, as far as the frame step
+// needs to know to tell whether an earlier drawing of the same frame can
+// still show (demo/overdraw.h). A claim holds in the state every effect
+// leaves behind: blending, texturing and lighting off, depth writes on, the
+// default depth function and clear depth. Anything an effect does not
+// claim counts as Unknown.
+struct Footprint {
+    enum class Kind : uint8_t {
+        Unknown,      // may read and write colour and depth of the viewport
+        None,         // draws no pixel (matrices and state only)
+        Viewport,     // sets the viewport to the rectangle; draws no pixel
+        ClearsDepth,  // clears the whole depth buffer
+        Covers,       // writes every pixel of the viewport opaque, reading neither colour nor depth
+        CoversOverClearedDepth,  // the same, where the viewport's depth is as cleared; writes depth
+    };
+    Kind kind = Kind::Unknown;
+    int32_t x = 0, y = 0, width = 0, height = 0;  // Viewport: window pixels, origin at the lower left
+};
+
 class Effect {
 public:
     virtual ~Effect() = default;
@@ -25,6 +44,8 @@ public:
     virtual void render(float t) = 0;
     // seconds of music time passed with the effect's layer live.
     virtual void elapse(double seconds) { (void)seconds; }
+    // What the next render does to the pixels, in the effect's present state.
+    virtual Footprint footprint() const { return {}; }
 };
 
 // Makes new, not yet initialised effects of one type, registered by name.

@@ -53,6 +53,8 @@ public:
     void setParam(int32_t id, float value) override;  // ignored
     void render(float t) override;                    // t: seconds since the layer's start
     void elapse(double seconds) override;             // moves the shared counters
+    // Its black backdrop fills the viewport wherever the depth is as cleared.
+    Footprint footprint() const override { return {Footprint::Kind::CoversOverClearedDepth}; }
 
     // The shared cycle of 861 renders: 500 spinning (the frame counter n
     // counting up), then 361 tumbling (the tumble counter c from -180 to

@@ -66,6 +66,13 @@ void ViewportEffect::render(float) {
     glViewport(x0, y0, GLsizei(w), GLsizei(h));
 }
 
+Footprint ViewportEffect::footprint() const {
+    int64_t w = int64_t(x1) - x0;
+    int64_t h = int64_t(y1) - y0;
+    if (w < 0 || h < 0 || w > INT32_MAX || h > INT32_MAX) return {Footprint::Kind::None};
+    return {Footprint::Kind::Viewport, x0, y0, int32_t(w), int32_t(h)};
+}
+
 ErrorCode RectBlendEffect::init(const char* parameters) {
     unsigned from = colourFrom, to = colourTo;
     if (parameters) std::sscanf(parameters, "%f %f %f %f %x %x", &left, &right, &top, &bottom, &from, &to);

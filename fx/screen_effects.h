@@ -30,6 +30,7 @@ public:
     ErrorCode init(const char*) override { return Ok; }
     void setParam(int32_t, float) override {}
     void render(float t) override;
+    Footprint footprint() const override { return {Footprint::Kind::ClearsDepth}; }
 };
 
 // "set_viewport" "x0 x1 y0 y1": window pixels, origin at the lower left.
@@ -38,6 +39,7 @@ public:
     ErrorCode init(const char* parameters) override;
     void setParam(int32_t, float) override {}
     void render(float t) override;
+    Footprint footprint() const override;
 
     int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
 };

@@ -81,6 +81,10 @@ void BackgroundTextureEffect::render(float) {
     glDepthMask(GL_TRUE);
 }
 
+Footprint BackgroundTextureEffect::footprint() const {
+    return {alpha == 1.0f ? Footprint::Kind::Covers : Footprint::Kind::Unknown};
+}
+
 // ---- "fx_clear2tex"
 
 ErrorCode CrossFadeEffect::init(const char* parameters) {
@@ -119,6 +123,10 @@ void CrossFadeEffect::render(float) {
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
+}
+
+Footprint CrossFadeEffect::footprint() const {
+    return {mix != 1.0f ? Footprint::Kind::Covers : Footprint::Kind::Unknown};
 }
 
 // ---- "fx_clear2textile"
@@ -191,6 +199,10 @@ void TiledCrossFadeEffect::render(float) {
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
+}
+
+Footprint TiledCrossFadeEffect::footprint() const {
+    return {mix != 1.0f ? Footprint::Kind::Covers : Footprint::Kind::Unknown};
 }
 
 // ---- "rect_texture"

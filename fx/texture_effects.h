@@ -26,6 +26,8 @@ public:
     static constexpr int32_t kFadeOutParam = 51;  // alpha = 1 - value
     void setParam(int32_t id, float value) override;
     void render(float t) override;
+    // Opaque over the viewport while alpha is exactly 1.
+    Footprint footprint() const override;
 
     uint32_t texture = 0;
     float alpha = 1.0f;
@@ -37,6 +39,8 @@ public:
     static constexpr int32_t kMixParam = 1;
     void setParam(int32_t id, float value) override;
     void render(float t) override;
+    // Picture A is drawn opaque over the viewport unless the mix is exactly 1.
+    Footprint footprint() const override;
 
     uint32_t textureA = 0, textureB = 0;
     float mix = 0.0f;
@@ -49,6 +53,7 @@ public:
     static constexpr int32_t kScrollParam = 2;
     void setParam(int32_t id, float value) override;
     void render(float t) override;
+    Footprint footprint() const override;  // as CrossFadeEffect's
 
     // Copies of each picture across and up the square: screen size / tile size.
     uint32_t repeatsAcross(int32_t tileSize) const;

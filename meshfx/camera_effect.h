@@ -19,6 +19,7 @@ public:
     void setParam(int32_t id, float value) override;
     // t: the layer's progress; t + time offset is held within 0..1.
     void render(float t) override;
+    Footprint footprint() const override { return {Footprint::Kind::None}; }  // matrices only
 
     float currentFieldOfView() const;  // degrees, after the zoom
     float position(float t) const;     // t + time offset, held within 0..1

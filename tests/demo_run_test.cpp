@@ -1,8 +1,11 @@
 // The production run by the kernel's own run loop in a child process: the
 // real Demo, script, effects, data and music, on an offscreen OpenGL
 // window, with a stand-in clock that runs the whole part table in a few
-// hundred frames. Also the runs with a picture or the music missing. The
-// working directory is a fresh folder whose data/ links to the checkout's.
+// hundred frames. Also the runs with a picture or the music missing, and
+// the presented frames compared byte for byte with and without the hidden
+// pass drawn. The working directory is a fresh folder whose data/ links to
+// the checkout's.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "demo/demo.h"
+#include "demo/script.h"
 #include "gl/gl_driver.h"
 #include "tests/support/test_support.h"
 
@@ -206,4 +210,112 @@ TEST(DemoRun, MissingMusicEndsWithItsBoxAndOneBeforeAnyEffectLoads) {
     EXPECT_EQ(run.log.find("init error"), std::string::npos) << run.log;
 }
 
+// Presented frames, each read back and printed as a hash, with the
+// clock readings a list: pass by pass, so that a part can come due between
+// the update pass and the render pass.
+class HashingDriver : public GlDriver {
+public:
+    bool endFrame() override {
+        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        uint64_t hash = 1469598103934665603ull;  // FNV-1a
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            for (size_t k = 0; k < 3; ++k) hash = (hash ^ rgba[i + k]) * 1099511628211ull;
+        std::printf("frame %016llx\n", static_cast<unsigned long long>(hash));
+        return GlDriver::endFrame();
+    }
+};
+
+class ListedClockDemo : public Demo {
+public:
+    explicit ListedClockDemo(std::vector<float> readings) : readings_(std::move(readings)) {}
+
+protected:
+    float clockSeconds() override {
+        if (next_ >= readings_.size()) {
+            std::printf("clock ran past the end\n");
+            std::fflush(stdout);
+            std::_Exit(4);
+        }
+        return readings_[next_++];
+    }
+    void endProcess(int status) override {
+        std::printf("skipped %lld\n", static_cast<long long>(hiddenPassesSkipped));
+        std::fflush(stdout);
+        Demo::endProcess(status);
+    }
+
+private:
+    std::vector<float> readings_;
+    size_t next_ = 0;
+};
+
+// The lines "frame ..." and "skipped N" of a run at 200x150.
+std::vector<std::string> presentedFrames(const std::vector<float>& readings, bool skipHiddenPixels) {
+    test::ChildResult child = test::runChild([&] {
+        Os os;
+        ListedClockDemo demo(readings);
+        demo.skipHiddenPixels = skipHiddenPixels;
+        HashingDriver driver;
+        driver.width = 200;
+        driver.height = 150;
+        driver.colorBits = 32;
+        driver.fullscreen = false;
+        os.addApp(&demo);
+        os.addDriver(&driver);
+        driver.enable();
+        os.run();
+        std::_Exit(3);
+    });
+    EXPECT_TRUE(child.exited && child.status == 0) << child.output;
+    std::vector<std::string> lines;
+    std::istringstream in(child.output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("frame ", 0) == 0 || line.rfind("skipped ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
 }  // namespace
+
+namespace {
+
+// Every part's frames, pass by pass: the first frame of each part has it
+// come due in the render pass, then frames at the part's start, a little
+// later and in its middle, then part 33, which ends the production.
+std::vector<float> everyPartReadings() {
+    std::vector<float> readings;
+    auto frame = [&](float update, float render) {
+        readings.push_back(update);
+        readings.push_back(render);
+    };
+    std::span<const PartTime> table = scriptPartTable();
+    for (size_t i = 0; i + 1 < table.size(); ++i) {
+        const float start = table[i].time, next = table[i + 1].time;
+        if (start > 0.0f) frame(start - 0.001f, start);
+        frame(start, start);
+        frame(start + 0.05f, start + 0.05f);
+        for (float t = start + 0.25f; t < next; t += (next - start) > 20.0f ? 150.0f : 0.6f) frame(t, t + 0.01f);
+    }
+    frame(table.back().time, table.back().time);
+    return readings;
+}
+
+}  // namespace
+
+TEST(DemoRun, SkippingTheHiddenPassChangesNoPresentedFrame) {
+    test::TempDir dir;
+    linkData({});
+    const std::vector<float> readings = everyPartReadings();
+    std::vector<std::string> drawn = presentedFrames(readings, false);
+    std::vector<std::string> skipped = presentedFrames(readings, true);
+    ASSERT_FALSE(drawn.empty());
+    ASSERT_FALSE(skipped.empty());
+    const std::string skippedCount = skipped.back();
+    drawn.pop_back();
+    skipped.pop_back();
+    ASSERT_EQ(drawn.size(), skipped.size());
+    for (size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(drawn[i], skipped[i]) << "presented frame " << i;
+    // Most frames of the production have an opaque background in the render
+    // pass; a run that skipped nothing would prove nothing.
+    EXPECT_GT(std::stoll(skippedCount.substr(8)), int64_t(drawn.size()) / 2) << skippedCount;
+}
