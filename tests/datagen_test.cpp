@@ -1,20 +1,23 @@
 // The generated assets read back through the production's own readers:
 // every picture decodes to a power-of-two RGB picture the texture upload
 // accepts, text plates are light text on black, both scenes are closed
-// meshes wound counter-clockwise seen from outside, and the camera paths
-// keep out of the scenes and film their lit sides.
+// meshes wound counter-clockwise seen from outside, the camera paths
+// keep out of the scenes and film their lit sides, and the closing's music
+// develops and ends with the production.
 //
 // The assets come from the checkout's data/ when make data wrote it with the
 // current generator, otherwise from one generator run without the music,
 // kept in the build folder until the generator changes (the music is
-// checked end to end by tests/e2e/datagen.sh).
+// checked in data/, and end to end by tests/e2e/datagen.sh).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -25,7 +28,9 @@
 #include "demo/script.h"
 #include "modules/Loader3DS/scene3ds.h"
 #include "modules/picture.h"
+#include "demo/script.h"
 #include "modules/spline_path.h"
+#include "sound/mp3_stream.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -257,6 +262,109 @@ TEST_F(GeneratedData, CamerasLookAtLitSidesAndNeverEnterTheScenes) {
         EXPECT_GT(dot(unit(eye[i] - target[i]), light), std::cos(65.0 * M_PI / 180.0)) << "on the lit side";
         EXPECT_GT(nearestVertex(star, eye[i]), 30.0);
     }
+}
+
+// Loudness in dB (full scale 0) of the stereo track's mono sum from sample
+// frame a to b, and the mean over 0.5 s steps of the log magnitudes in 24
+// bands (60 Hz to 16 kHz, spaced evenly in pitch) of 4096-sample windows.
+double rmsDb(const std::vector<int16_t>& pcm, size_t a, size_t b) {
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) {
+        double m = 0.5 * (pcm[2 * i] + pcm[2 * i + 1]) / 32768.0;
+        sum += m * m;
+    }
+    return 10.0 * std::log10(sum / double(b - a) + 1e-15);
+}
+
+void fft(std::vector<std::complex<double>>& a) {
+    size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        std::complex<double> w = std::polar(1.0, -2.0 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> u(1.0);
+            for (size_t k = 0; k < len / 2; ++k, u *= w) {
+                std::complex<double> x = a[i + k], y = a[i + k + len / 2] * u;
+                a[i + k] = x + y;
+                a[i + k + len / 2] = x - y;
+            }
+        }
+    }
+}
+
+std::vector<double> bandProfile(const std::vector<int16_t>& pcm, size_t a, size_t b) {
+    const int rate = 44100, window = 4096, bands = 24;
+    std::vector<double> profile(bands, 0.0);
+    int windows = 0;
+    for (size_t w0 = a; w0 + window <= b; w0 += rate / 2, ++windows) {
+        std::vector<std::complex<double>> x(window);
+        for (int k = 0; k < window; ++k) {
+            size_t i = w0 + size_t(k);
+            x[size_t(k)] = (0.5 - 0.5 * std::cos(2.0 * M_PI * k / (window - 1))) * 0.5 * (pcm[2 * i] + pcm[2 * i + 1]) / 32768.0;
+        }
+        fft(x);
+        for (int band = 0; band < bands; ++band) {
+            int lo = int(60.0 * std::pow(16000.0 / 60.0, double(band) / bands) * window / rate);
+            int hi = int(60.0 * std::pow(16000.0 / 60.0, double(band + 1) / bands) * window / rate);
+            double magnitude = 0;
+            for (int k = lo; k <= hi; ++k) magnitude += std::abs(x[size_t(k)]);
+            profile[size_t(band)] += std::log10(magnitude / (hi - lo + 1) + 1e-9);
+        }
+    }
+    for (double& v : profile) v /= windows;
+    return profile;
+}
+
+// The closing's music (from part 30, measured in 10 s blocks from 80 s to
+// 815 s) develops: no two blocks 50 s or more apart have near-identical
+// spectra (cosine of their band profiles above 0.998), and the blocks'
+// loudness spans 4 dB at least. It fades out to silence exactly at the last
+// part. The whole track is what make data writes; these tests' own
+// generator runs leave the music out.
+TEST(GeneratedMusic, ClosingDevelopsAndFadesOutAtTheLastPart) {
+    std::string data = test::sourceDir() + "/data";
+    if (!(mtime(data + "/.stamp") > mtime(generator()) && mtime(data + "/qv3.mp3") > 0))
+        GTEST_SKIP() << "no music from this generator in data/ (make data writes it)";
+    std::string bytes = test::readFile(data + "/qv3.mp3");
+    std::vector<int16_t> pcm;
+    ASSERT_TRUE(decodeMp3(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), pcm));
+    const size_t rate = 44100, frames = pcm.size() / 2;
+    const double end = scriptPartTable().back().time;
+    ASSERT_GT(double(frames) / rate, end);
+
+    std::vector<double> loudness;
+    std::vector<std::vector<double>> profiles;
+    for (double t = 80.0; t + 10.0 <= 815.0; t += 10.0) {
+        size_t a = size_t(t * rate), b = size_t((t + 10.0) * rate);
+        loudness.push_back(rmsDb(pcm, a, b));
+        profiles.push_back(bandProfile(pcm, a, b));
+    }
+    auto [quietest, loudest] = std::minmax_element(loudness.begin(), loudness.end());
+    EXPECT_GE(*loudest - *quietest, 4.0);
+    for (size_t i = 0; i < profiles.size(); ++i)
+        for (size_t j = i + 5; j < profiles.size(); ++j) {
+            double ab = 0, aa = 0, bb = 0;
+            for (size_t k = 0; k < profiles[i].size(); ++k) {
+                ab += profiles[i][k] * profiles[j][k];
+                aa += profiles[i][k] * profiles[i][k];
+                bb += profiles[j][k] * profiles[j][k];
+            }
+            EXPECT_LE(ab / std::sqrt(aa * bb), 0.998) << "blocks at " << 80 + 10 * i << " s and " << 80 + 10 * j << " s";
+        }
+
+    // Still sounding 10 s before the end, far quieter in its last second,
+    // and silent from the end on.
+    size_t last = size_t(end * rate);
+    EXPECT_GT(rmsDb(pcm, last - 11 * rate, last - 10 * rate), -50.0);
+    EXPECT_LT(rmsDb(pcm, last - rate, last), rmsDb(pcm, last - 11 * rate, last - 10 * rate) - 30.0);
+    int peak = 0;
+    for (size_t i = 2 * last; i < pcm.size(); ++i) peak = std::max(peak, std::abs(int(pcm[i])));
+    EXPECT_LT(peak, 64);
 }
 
 TEST(DatagenArguments, UsageAndUnwritableFoldersFail) {

@@ -8,8 +8,9 @@
 // each get a phrase of the lead; the hypercube parts pulse four to the
 // floor; the greetings groove plays one bar per card, the spacing of those
 // parts (2.42 s). The beat grid is built between these anchor times, so
-// every beat falls exactly on them. From part 30 on a calm outro of slow
-// sine chords and sparse bells runs to the end and fades out.
+// every beat falls exactly on them. From part 30 on, the closing follows
+// the journey on screen in seven sections (closing(), below) and fades out
+// to silence exactly at the last part.
 //
 // Notes are rendered one by one into a dry bus and a reverb send; only the
 // reverb and the final conversion walk the whole track.
@@ -140,7 +141,7 @@ public:
 
     // --- tones -----------------------------------------------------------
     // Detuned saws through a lowpass whose cutoff falls from bright to dark.
-    void stab(double t0, std::initializer_list<int> notes, float amp, float decay, float pan = 0.0f) {
+    void stab(double t0, const std::vector<int>& notes, float amp, float decay, float pan = 0.0f) {
         size_t s0 = index(t0), len = size_t(std::min(8.0f, 7.0f / decay) * kRate);
         std::vector<float> ph(notes.size() * 2, 0.0f), inc;
         for (int n : notes) {
@@ -220,7 +221,7 @@ public:
         }
     }
     // Slow detuned-saw chord with soft attack and release.
-    void pad(double t0, double dur, std::initializer_list<int> notes, float amp) {
+    void pad(double t0, double dur, const std::vector<int>& notes, float amp) {
         size_t s0 = index(t0), len = size_t((dur + 1.2) * kRate);
         std::vector<float> ph, inc;
         std::vector<Place> places;
@@ -249,7 +250,7 @@ public:
         }
     }
     // Outro chord: pure sines with their octave, very slow swell.
-    void sinePad(double t0, double dur, std::initializer_list<int> notes, float amp, float swell) {
+    void sinePad(double t0, double dur, const std::vector<int>& notes, float amp, float swell) {
         size_t s0 = index(t0), len = std::min(n_ - std::min(n_, s0), size_t((dur + swell) * kRate));
         std::vector<uint32_t> ph, step;
         for (int n : notes) {
@@ -317,7 +318,7 @@ public:
     }
 
     // The mark of a flashing part: kick, crash, stab, and a falling sub.
-    void hit(double t0, float strength, std::initializer_list<int> chord) {
+    void hit(double t0, float strength, const std::vector<int>& chord) {
         kick(t0, 1.0f * strength);
         crash(t0, 0.22f * strength, 2.2f);
         stab(t0, chord, 0.55f * strength, 2.5f);
@@ -414,6 +415,205 @@ struct Harmony {
 };
 const Harmony kAm{45, {57, 60, 64}}, kF{41, {57, 60, 65}}, kC{48, {55, 60, 64}}, kG{43, {55, 59, 62}},
     kDm{50, {57, 62, 65}}, kE{40, {56, 59, 64}};
+
+// The closing, from part 30 to the production's end: 12.5 minutes that
+// follow the journey on screen, in seven sections of about 110 s at 100
+// beats a minute, each with its own harmony, instruments and loudness, and
+// each developing as it goes (its density, register and brightness grow or
+// thin with its progress), so that no stretch sounds like another:
+//
+//   meadow   sine chords and a plucked arpeggio that gathers pace, bells
+//   forest   a soft pulse: bass, quiet hats, an ostinato, a gentle lead
+//   heights  the build: saw chords, drums coming in, a soaring lead, a
+//            riser to the summit
+//   plain    the breakdown: long chords over a drone, a bell melody, quiet
+//   canyon   dark and driving: a pedal bass in sixteenths, stabs, kicks
+//   pillars  the full groove, loudest, with a new lead
+//   basin    the title phrases slowed, thinning out into the fade, which
+//            ends exactly at the last part
+//
+// Melodies are drawn from the chord's tones and its scale by a seeded
+// generator, so every phrase is new and every run the same.
+void closing(Song& s, double start, double end) {
+    const double beat = 0.6, barLen = 4 * beat;
+    using Notes = std::vector<int>;
+    struct Section {
+        int bars;
+        std::vector<Notes> chords;  // one per chordBars bars, cycling; first note the bass
+        int chordBars;
+    };
+    const Section sections[] = {
+        {46, {{45, 57, 64, 67, 72}, {41, 57, 60, 65, 69}, {48, 55, 64, 67, 72}, {43, 55, 59, 62, 67}}, 2},
+        {47, {{50, 57, 62, 65, 72}, {43, 55, 59, 62, 65}, {45, 57, 60, 64, 67}, {40, 55, 59, 64, 67}}, 2},
+        {44, {{48, 55, 60, 64, 67}, {43, 55, 59, 62, 67}, {45, 57, 60, 64, 69}, {41, 57, 60, 65, 69}}, 1},
+        {47, {{41, 57, 60, 64, 69}, {40, 55, 59, 62, 67}, {38, 57, 60, 62, 65}, {36, 55, 59, 64, 67}}, 4},
+        {47, {{40, 52, 59, 64, 67}, {41, 53, 60, 65, 69}, {40, 52, 59, 64, 67}, {43, 55, 59, 62, 67}}, 1},
+        {44, {{45, 57, 60, 64, 69}, {41, 57, 60, 65, 69}, {48, 55, 60, 64, 67}, {43, 55, 59, 62, 67}, {50, 57, 62, 65, 69}, {40, 56, 59, 64, 68}}, 1},
+        {40, {{41, 57, 60, 65, 69}, {43, 55, 59, 62, 67}, {45, 57, 61, 64, 69}, {45, 57, 61, 64, 69}}, 2},
+    };
+    Rng rng(8118);
+    // A phrase: eighth-note slots over bars, notes from the chord (on the
+    // beats) and the scale (between), moving by small steps mostly.
+    const int scale[] = {0, 2, 3, 5, 7, 8, 10};  // A natural minor, from A
+    auto inScale = [&](int note) {
+        int pc = ((note - 57) % 12 + 12) % 12;
+        for (int d : scale)
+            if (d == pc) return true;
+        return false;
+    };
+    int melodyNote = 76;
+    auto phrase = [&](double t0, int bars, const Notes& chord, int low, int high, float amp, float pan, float rest) {
+        int slots = bars * 8;
+        for (int k = 0; k < slots;) {
+            int len = 1 + int(rng.next() % 3);
+            if (k % 2 == 0 && rng.uniform() < 0.35f) len = 2;
+            if (rng.uniform() < rest) {
+                k += len;
+                continue;
+            }
+            int step = int(rng.next() % 5) - 2;
+            int note = melodyNote + step * (k % 2 == 0 ? 2 : 1);
+            if (k % 2 == 0) {  // on a beat: the nearest chord tone
+                int best = note, dist = 99;
+                for (size_t c = 1; c < chord.size(); ++c)
+                    for (int o = -24; o <= 24; o += 12) {
+                        int cand = chord[c] + o;
+                        if (std::abs(cand - note) < dist) {
+                            dist = std::abs(cand - note);
+                            best = cand;
+                        }
+                    }
+                note = best;
+            } else {
+                while (!inScale(note)) ++note;
+            }
+            while (note < low) note += 12;
+            while (note > high) note -= 12;
+            melodyNote = note;
+            s.lead(t0 + k * beat * 0.5, len * beat * 0.5 * 0.9, note, amp, pan);
+            s.lead(t0 + k * beat * 0.5 + beat * 0.75, len * beat * 0.5 * 0.9, note, amp * 0.3f, -pan);  // echo
+            k += len;
+        }
+    };
+
+    double t = start;
+    for (int section = 0; section < 7 && t < end; ++section) {
+        const Section& sec = sections[section];
+        for (int b = 0; b < sec.bars; ++b) {
+            double t0 = t + b * barLen;
+            if (t0 >= end) break;
+            float p = float(b) / float(sec.bars);  // the section's progress
+            const Notes& chord = sec.chords[size_t(b / sec.chordBars) % sec.chords.size()];
+            bool chordStart = b % sec.chordBars == 0;
+            double chordLen = sec.chordBars * barLen;
+            Notes upper(chord.begin() + 1, chord.end());
+            int root = chord[0];
+            switch (section) {
+            case 0:  // meadow
+                if (chordStart) s.sinePad(t0, chordLen, upper, 0.07f + 0.03f * p, 1.5f);
+                for (int k = 0; k < 8; ++k) {
+                    // Quarters at first, eighths later, rising an octave.
+                    if (k % 2 == 1 && p < 0.45f) continue;
+                    int note = upper[size_t(k) % upper.size()] + (p > 0.7f && k >= 4 ? 24 : 12);
+                    s.pluck(t0 + k * beat * 0.5, note, 0.05f + 0.04f * p, k % 2 ? 0.5f : -0.5f, 1.4f);
+                }
+                if (b % 3 == 0) s.bell(t0 + beat * float(rng.next() % 4), upper[rng.next() % upper.size()] + 12, 0.05f, rng.bipolar() * 0.6f);
+                if (b % 2 == 0) s.bass(t0, barLen * 1.8, root, 0.08f + 0.06f * p);
+                if (p > 0.6f && b % 8 == 4) phrase(t0, 4, chord, 69, 84, 0.05f, 0.3f, 0.45f);
+                break;
+            case 1:  // forest
+                if (chordStart) s.pad(t0, chordLen - 0.1, upper, 0.035f + 0.02f * p);
+                for (int k = 0; k < 8; ++k) {
+                    double at = t0 + k * beat * 0.5;
+                    s.pluck(at, upper[size_t(k * 3) % upper.size()] + 12, 0.06f, k % 2 ? 0.35f : -0.35f, 0.7f);
+                    if (p > 0.3f) s.hat(at, k % 2 ? 0.035f : 0.06f, 60.0f, 0.3f);
+                }
+                s.bass(t0, beat * 1.8, root, 0.16f);
+                s.bass(t0 + 2 * beat, beat * 1.8, root + (b % 2 ? 7 : 12), 0.13f);
+                if (p > 0.55f) s.kick(t0, 0.35f);
+                if (b % 4 == 0 && p > 0.25f) phrase(t0, 4, chord, 64, 79, 0.07f, -0.2f, 0.3f);
+                break;
+            case 2:  // heights
+                s.pad(t0, barLen - 0.1, upper, 0.04f + 0.05f * p);
+                for (int k = 0; k < 4; ++k) {
+                    double at = t0 + k * beat;
+                    if (p > 0.2f) s.kick(at, 0.5f + 0.4f * p);
+                    if (p > 0.45f && k % 2 == 1) s.snare(at, 0.3f + 0.2f * p);
+                    s.hat(at + beat * 0.5, 0.05f + 0.08f * p, 40.0f, 0.25f);
+                    s.bass(at, beat * 0.45, root, 0.18f + 0.08f * p);
+                    s.bass(at + beat * 0.5, beat * 0.45, root + 12, 0.14f + 0.06f * p);
+                }
+                if (b % 2 == 0) phrase(t0, 2, chord, 72, 91, 0.08f + 0.06f * p, 0.1f, 0.2f);
+                if (b == sec.bars - 4) s.riser(t0, t0 + 4 * barLen - 0.02, 0.4f);
+                break;
+            case 3:  // plain
+                if (b == 0) s.hit(t0, 1.0f, chord);
+                if (chordStart) {
+                    s.sinePad(t0, chordLen, upper, 0.075f, 3.0f);
+                    s.sinePad(t0, chordLen, {root - 12, root}, 0.07f, 3.0f);
+                }
+                if (b % 2 == 0) {
+                    const int shape[] = {0, 2, 4, 3, 1, 2};
+                    for (int k = 0; k < 3; ++k) {
+                        int note = upper[size_t(shape[(b / 2 + k) % 6]) % upper.size()] + 12;
+                        s.bell(t0 + k * beat * 1.5 + beat * 0.25 * float(rng.next() % 2), note, 0.05f + 0.02f * (1.0f - p), 0.5f - 0.5f * float(k));
+                    }
+                }
+                break;
+            case 4:  // canyon
+                if (chordStart) s.pad(t0, barLen - 0.1, {upper[0] - 12, upper[1] - 12, upper[2]}, 0.05f);
+                for (int k = 0; k < 16; ++k) {
+                    double at = t0 + k * beat * 0.25;
+                    int riff[16] = {0, 0, 12, 0, 0, 1, 0, 12, 0, 0, 7, 0, 1, 0, 10, 0};
+                    s.bass(at, beat * 0.2, 28 + (root - 40) + riff[k], 0.12f + 0.06f * p);
+                    if (k == 0 || k == 6 || k == 10 || (p > 0.5f && k == 13)) s.kick(at, 0.6f);
+                    if (k == 8) s.snare(at, 0.2f + 0.15f * p);
+                }
+                if (b % 4 == 2) s.stab(t0 + beat * 1.5, upper, 0.16f, 3.0f, -0.3f);
+                if (p > 0.6f && b % 4 == 0) phrase(t0, 4, chord, 52, 67, 0.06f, 0.3f, 0.5f);
+                break;
+            case 5:  // pillars
+                if (b == 0) s.hit(t0, 1.1f, chord);
+                s.pad(t0, barLen - 0.1, upper, 0.05f);
+                for (int k = 0; k < 16; ++k) {
+                    double at = t0 + k * beat * 0.25;
+                    if (k % 4 == 0) s.kick(at, 0.85f);
+                    if (k == 4 || k == 12) s.snare(at, 0.5f);
+                    s.hat(at, k % 2 ? 0.05f : 0.1f, 55.0f, k % 4 < 2 ? 0.3f : -0.2f);
+                    const int riff[16] = {0, -1, 12, 0, -1, 0, 10, -1, 0, -1, 12, 0, -1, 7, 5, -1};
+                    if (riff[k] >= 0) s.bass(at, beat * 0.2, root + riff[k], 0.22f);
+                }
+                if (b % 8 == 7) s.crash(t0 + 3 * beat, 0.12f, 2.0f);
+                if (b % 2 == 0) phrase(t0, 2, chord, 69, 88, 0.12f, 0.15f, 0.15f);
+                break;
+            default: {  // basin
+                float fade = 1.0f - 0.7f * p;
+                if (chordStart) {
+                    s.sinePad(t0, chordLen, upper, 0.09f * fade, 2.0f);
+                    s.pad(t0, chordLen - 0.2, upper, 0.03f * fade);
+                    s.bass(t0, chordLen * 0.9, root, 0.12f * fade);
+                }
+                // The title cards' first phrase, at half speed, twice.
+                if (b == 2 || b == 18) {
+                    const int theme[][2] = {{76, 2}, {81, 2}, {84, 2}, {83, 1}, {81, 1}, {79, 2}, {76, 2}, {74, 2}, {76, 6}};
+                    double at = t0;
+                    for (const auto& n : theme) {
+                        s.lead(at, n[1] * 0.5 * beat * 0.95, n[0] - (b == 18 ? 12 : 0), 0.09f * fade, -0.1f);
+                        at += n[1] * 0.5 * beat;
+                    }
+                }
+                for (int k = 0; k < 4; ++k)
+                    if (rng.uniform() < 0.6f * fade) s.pluck(t0 + k * beat, upper[size_t(k + b) % upper.size()] + 12, 0.05f * fade, k % 2 ? 0.4f : -0.4f, 1.5f);
+                if (b % 4 == 1) s.bell(t0 + beat, upper[size_t(b) % upper.size()] + 24, 0.04f * fade, 0.3f);
+                break;
+            }
+            }
+        }
+        t += sec.bars * barLen;
+    }
+    // A low drone under it all.
+    s.sinePad(start, end - start, {33, 45}, 0.06f, 8.0f);
+}
 
 void compose(Song& s) {
     const double outroStart = partAt(30);
@@ -581,20 +781,7 @@ void compose(Song& s) {
     s.stab(part29, {57, 64, 69, 71, 76}, 0.25f, 0.7f);
     s.pad(part29, 2.0, {57, 64, 71, 72}, 0.06f);
 
-    // Outro from part 30: slow sine chords, a low drone and sparse bells.
-    if (s.length() > s.index(outroStart)) {
-        double end = double(s.length()) / kRate;
-        const Chord chords[] = {{57, 64, 71, 72}, {53, 60, 64, 69}, {48, 55, 64, 71}, {55, 59, 62, 64}, {50, 57, 60, 65}};
-        const double span = 16.0;
-        int c = 0;
-        for (double t = outroStart; t < end; t += span, ++c)
-            s.sinePad(t, span, chords[c % 5], 0.11f, 5.0f);
-        s.sinePad(outroStart, end - outroStart, {33, 45}, 0.1f, 8.0f);
-        Rng rng(4242);
-        const int pentatonic[] = {69, 72, 74, 76, 79, 81, 84, 86, 88};
-        for (double t = outroStart + 1.0; t < end - 6.0; t += 2.0 + 5.0 * rng.uniform())
-            s.bell(t, pentatonic[rng.next() % 9], 0.06f + 0.04f * rng.uniform(), rng.bipolar() * 0.7f);
-    }
+    if (s.length() > s.index(outroStart)) closing(s, outroStart, std::min(partAt(kLastPart), double(s.length()) / kRate));
 }
 
 bool encodeMp3(const std::string& path, const std::vector<int16_t>& pcm) {
@@ -644,8 +831,9 @@ double trackSeconds() { return partAt(kLastPart) + 1.0; }
 bool generateMusic(const std::string& dir, double seconds) {
     Song song(seconds);
     compose(song);
-    double fadeEnd = seconds - 0.3, fadeStart = std::max(partAt(30), fadeEnd - 22.0);
-    std::vector<int16_t> pcm = song.finish(seconds >= trackSeconds() ? fadeStart : seconds, fadeEnd + 1.0);
+    // Silent from the last part on: the production ends there.
+    double fadeEnd = std::min(seconds, partAt(kLastPart)), fadeStart = std::max(partAt(30), fadeEnd - 20.0);
+    std::vector<int16_t> pcm = song.finish(seconds >= trackSeconds() ? fadeStart : seconds, fadeEnd);
     return encodeMp3(dir + "/qv3.mp3", pcm);
 }
 
