@@ -331,14 +331,15 @@ float terrain(float u, float w) {
     Vec3 p = onRoute(u, w, 0.0f);  // noise in world x, y
     float n = fbm(p.x * 0.0035f + 20.0f, p.y * 0.0035f + 20.0f, 4, 555u);
     float rough = valueNoise(p.x * 0.06f, p.y * 0.06f, 557u);
-    float h = 70.0f * (n - 0.5f) + 22.0f * rough;
+    float h = 70.0f * (n - 0.5f) + 34.0f * rough;
     h += 560.0f * smoothstep(380.0f, 950.0f, aw) * (0.6f + 0.8f * fbm(p.x * 0.002f, p.y * 0.002f, 3, 559u));
     float ridge = std::exp(-(u - 2950.0f) * (u - 2950.0f) / (480.0f * 480.0f));
     h += ridge * (280.0f + 220.0f * smoothstep(120.0f, 420.0f, aw));
     float plain = stretch(u, 3700.0f, 4550.0f, 150.0f) * (1.0f - smoothstep(320.0f, 560.0f, aw));
     h = mix(h, -30.0f + 5.0f * rough, plain);
     float canyon = stretch(u, 4850.0f, 5800.0f, 120.0f);
-    h += canyon * (330.0f * smoothstep(60.0f, 150.0f, aw) * (0.8f + 0.4f * n) - 40.0f);
+    float wall = smoothstep(60.0f, 150.0f, aw);
+    h += canyon * (330.0f * wall * (0.8f + 0.4f * n) + 90.0f * wall * (valueNoise(p.x * 0.03f, p.y * 0.03f, 563u) - 0.5f) - 40.0f);
     float basin = stretch(u, 7100.0f, 8000.0f, 300.0f);
     h -= basin * 90.0f * (1.0f - smoothstep(300.0f, 700.0f, aw));
     h += 650.0f * smoothstep(8450.0f, 8850.0f, u) + 450.0f * smoothstep(-150.0f, -550.0f, u);
@@ -627,7 +628,7 @@ PathSet journeyPaths(const EyeHeight& eye) {
     auto lookedAt = [&](float u, float gone) {
         float drop = 45.0f + 60.0f * smoothstep(7100.0f, 7900.0f, u) + 40.0f * stretch(u, 3100.0f, 3500.0f, 150.0f);
         float swing = 2.0f * kPi * gone / period;
-        Vec3 gaze = kAcross * (150.0f * std::sin(swing)) + Vec3{0.0f, 0.0f, 65.0f * std::cos(swing) - drop};
+        Vec3 gaze = kAcross * (170.0f * std::sin(swing)) + Vec3{0.0f, 0.0f, 130.0f * std::cos(swing) - drop};
         return eyeAt(eye, u + lookAhead) + gaze;
     };
     const int n = 2400;
