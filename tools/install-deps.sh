@@ -15,6 +15,8 @@ packages=(
   python3 python3-pil aubio-tools
   # a real X server with real display modes for the full-screen test
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  # a real sound server for the picture-against-sound bench (bench/avsync)
+  pulseaudio pulseaudio-utils libpulse-dev
 )
 
 missing=()
