@@ -461,8 +461,11 @@ int runBench(double seconds) {
         const double t = scriptPartTime(part);
         double score = 0;
         long exact = align(t, lag, &score);
-        if (score < 0.8) {
-            std::printf("%4d  %7.3f  %5.3f  the hit is not in the recording\n", int(part), t, score);
+        // A true copy matches at 1; a gap where the device ran dry, inside
+        // the window, lowers it.
+        if (score < 0.95) {
+            std::printf("%4d  %7.3f  %5.3f  the hit is not whole in the recording (a gap near it)\n", int(part),
+                        t, score);
             continue;
         }
         const double heard = heardAt(t * kRate + double(exact));
