@@ -13,7 +13,11 @@ namespace {
 
 constexpr size_t kMessageSize = 512;  // room for 511 characters and the end
 
+constexpr char kDefaultLogFile[] = "log.txt";
+
 char* customMessage = nullptr;
+// Plain storage, no destructor: exit-time handlers may still log.
+char logPath[4096] = "log.txt";
 char* composedText = nullptr;  // last text built for IoError or CustomError
 TextBuffer memoryLog;
 
@@ -87,7 +91,7 @@ int logPrintf(const char* format, ...) {
 
     // The log must not disturb errno: an IoError logged next reads it.
     int savedErrno = errno;
-    if (FILE* file = std::fopen("log.txt", "ab")) {
+    if (FILE* file = std::fopen(logPath, "ab")) {
         std::fwrite(message, 1, length, file);
         std::fflush(file);
         std::fclose(file);
@@ -117,3 +121,11 @@ void clearFileFailure() { fileFailureNoted = false; }
 const char* logText() { return memoryLog.text; }
 
 void clearLog() { memoryLog.clear(); }
+
+void setLogFile(const char* path) {
+    if (!path || !path[0]) path = kDefaultLogFile;
+    if (std::strlen(path) >= sizeof logPath) return;
+    std::strcpy(logPath, path);
+}
+
+const char* logFile() { return logPath; }

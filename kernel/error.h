@@ -5,8 +5,9 @@
 // CustomError; a caller that gives up logs errorText(code) with "%s\r\n" or
 // nests it into its own custom message, so each level adds one "! ".
 //
-// logPrintf appends every message to log.txt in the working directory (the
-// file is opened and closed per message, never truncated), keeps the whole
+// logPrintf appends every message to log.txt in the working directory, or to
+// the file setLogFile names (the file is opened and closed per message,
+// never truncated), keeps the whole
 // log in memory and refreshes the setup dialog's log panel through the Os.
 // All of this runs on the main thread only.
 #pragma once
@@ -54,3 +55,9 @@ const char* logText();
 
 // Empties the memory log; log.txt keeps everything.
 void clearLog();
+
+// The file every message is appended to: "log.txt" (in the working
+// directory) until setLogFile names another; null or "" restores it. A path
+// longer than the room kept for it leaves the file as it was.
+void setLogFile(const char* path);
+const char* logFile();

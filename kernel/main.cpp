@@ -1,9 +1,13 @@
-// The entry point: the Os, the application side's registration, then setup
-// and run until setup says stop. Reads no arguments and no environment.
+// The entry point: where to work (kernel/places.h), the Os, the application
+// side's registration, then setup and run until setup says stop. Reads no
+// arguments; the environment only tells where the user's folders are.
 #include "kernel/os.h"
+#include "kernel/places.h"
 #include "platform/window.h"
 
 int main() {
+    settlePlaces();
+    tellLogPlaceOnFailure("quillon");
     // Ctrl-C, SIGTERM and SIGHUP quit the dialog or end the run as Escape
     // does, through the message loops.
     platform::catchQuitSignals();
@@ -15,7 +19,10 @@ int main() {
     }
     while (os.setup()) {
         r = os.run();
-        if (r != Ok) logPrintf("%s\r\n", errorText(r));
+        if (r != Ok) {
+            logPrintf("%s\r\n", errorText(r));
+            noteFailedRun();
+        }
     }
     unregisterApplication(os);
     return 0;

@@ -1,0 +1,43 @@
+// Where the program reads its production and writes its log: one rule for
+// the player and for the tools that play or read the production.
+//
+// Started in a folder that holds data/, the program works there, as a
+// maker's checkout expects: the script's "./data/..." files are read from
+// that folder and log.txt is appended in it. Started anywhere else (from the
+// desktop's menu, from a home folder), it works in the installed
+// production's folder, <prefix>/share/quillon beside the executable's
+// <prefix>/bin, so that the same "./data/..." names find the installed
+// files, and the log goes where the user can write:
+// $XDG_STATE_HOME/quillon/log.txt, or ~/.local/state/quillon/log.txt when
+// the variable is unset or not an absolute path. Settings are not concerned:
+// they live in the user's configuration folder either way.
+#pragma once
+#include <string>
+
+struct Places {
+    std::string folder;         // the folder to work in; empty: stay where started
+    std::string logFile;        // "log.txt" in the working folder, or an absolute path
+    std::string installedData;  // the data/ folder looked for beside the executable
+    bool found = true;          // false: neither the working folder nor the installation has data/
+};
+
+// The rule alone, from the working folder, the executable's path and the
+// values of XDG_STATE_HOME and HOME (either may be null).
+Places choosePlaces(const std::string& workingFolder, const std::string& executable, const char* stateHome,
+                    const char* home);
+
+// The rule for this process (its working folder, /proc/self/exe and its
+// environment), not applied.
+Places findPlaces();
+
+// Applies the rule to this process: changes into the production's folder,
+// points the log at its file (making its folder) and returns the choice.
+// Away from the working folder the log says which production it plays, or,
+// when no data/ is found anywhere, where it was looked for.
+Places settlePlaces();
+
+// From here on, a process that ends with a status other than 0, or after
+// noteFailedRun, tells the terminal where its log is:
+// "<program>: the log of this run is <absolute path>".
+void tellLogPlaceOnFailure(const char* program);
+void noteFailedRun();
