@@ -1,7 +1,8 @@
 // quillon-assets check [DIR]: every file the production reads (the music,
 // the loading picture and the files the script names, from the script's
 // own table through productionFiles), looked for under DIR (the folder that
-// holds data/, "." by default) and read with the production's readers. One
+// holds data/; by default the player's own choice: "." when it holds data/,
+// else the installed production) and read with the production's readers. One
 // line per file, then a summary; exit status 1 when any file is missing or
 // does not read.
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "demo/demo.h"
 #include "demo/script.h"
+#include "kernel/places.h"
 #include "modules/Loader3DS/scene3ds.h"
 #include "modules/picture.h"
 #include "modules/spline_path.h"
@@ -121,7 +123,7 @@ int runCheck(int argc, char** argv) {
         std::fprintf(stderr, "usage: quillon-assets check [DIR]\n");
         return 2;
     }
-    std::string dir = argc == 2 ? argv[1] : ".";
+    std::string dir = argc == 2 ? argv[1] : findPlaces().folder;
     if (dir.empty()) dir = ".";
     if (dir.back() != '/') dir += '/';
 

@@ -5,6 +5,9 @@
 // output (CaptureSoundOutput, whose clock is the frame clock). The demo's
 // clock seam gives it t = from + i / fps, and its ending seam lets the
 // capture complete its file before the process ends.
+#include <unistd.h>
+
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 
 #include "demo/demo.h"
 #include "kernel/os.h"
+#include "kernel/places.h"
 #include "platform/sound.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/capture_driver.h"
@@ -81,6 +85,15 @@ int main(int argc, char** argv) {
         printUsage(stdout);
         return 0;
     }
+
+    // The player's rule for where the production is read and the log
+    // written; an output named from where the capture was started stays there.
+    char started[PATH_MAX];
+    if (!getcwd(started, sizeof started)) started[0] = '\0';
+    Places places = settlePlaces();
+    if (!places.folder.empty() && options.output[0] != '/' && started[0])
+        options.output = std::string(started) + "/" + options.output;
+    tellLogPlaceOnFailure("quillon-capture");
 
     // The window layer's offscreen video: a real GL context, no window on
     // any screen, with or without a display.
