@@ -1,5 +1,6 @@
 // quillon-datagen [--no-music | --music-seconds S] <data folder>
 // quillon-datagen --list | --flashes
+// quillon-datagen --icons <icon folder>
 //
 // Writes the production's assets into the data folder (normally ./data):
 // pictures and text plates, the two 3DS scenes, the camera paths and the
@@ -12,6 +13,9 @@
 // a line, relative to the data folder) and --flashes the start times of the
 // parts that flash, where the music has its hits: the Makefile and the
 // tests ask the script through these instead of keeping copies.
+//
+// --icons writes the program's menu icon instead, at every size, in the
+// icon theme's folder layout (<n>x<n>/apps/quillon.png).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +25,7 @@
 
 #include "demo/script.h"
 #include "tools/datagen/datagen.h"
+#include "tools/datagen/icon.h"
 
 namespace {
 
@@ -46,6 +51,8 @@ int main(int argc, char** argv) {
         for (int32_t part : flashingParts()) std::printf("%g\n", double(scriptPartTime(part)));
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--icons") == 0 && argv[2][0] != '\0')
+        return generateIcons(argv[2]) ? 0 : 1;
     bool music = true;
     const double production = trackSeconds();
     double seconds = production;
@@ -69,7 +76,8 @@ int main(int argc, char** argv) {
     if (dir.empty()) {
         std::fprintf(stderr,
                      "usage: quillon-datagen [--no-music | --music-seconds S] <data folder>\n"
-                     "       quillon-datagen --list | --flashes\n");
+                     "       quillon-datagen --list | --flashes\n"
+                     "       quillon-datagen --icons <icon folder>\n");
         return 2;
     }
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();

@@ -1,0 +1,23 @@
+// The program's icon for desktop menus: a turning hypercube glowing on a
+// dark rounded plate, drawn at each size of the icon theme rather than
+// scaled from one picture, so the small ones keep bold lines.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datagen {
+
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// The icon at size x size pixels, RGBA, top row first.
+std::vector<uint8_t> drawIcon(int size);
+
+// An 8-bit RGBA PNG; the same pixels give the same bytes.
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+// Writes dir/<n>x<n>/apps/quillon.png for every size, the icon theme's
+// layout. False when a file could not be written (said on stderr).
+bool generateIcons(const std::string& dir);
+
+}  // namespace datagen
