@@ -5,7 +5,7 @@ JOBS  ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build data run test sanitize fuzz fuzz-ci fuzz-long bench clean
+.PHONY: deps build data run test sanitize fuzz fuzz-ci fuzz-long bench install package clean
 
 deps:
 	@./tools/install-deps.sh
@@ -86,6 +86,17 @@ bench: deps build data
 	./$(BUILD)/bench/load
 	./$(BUILD)/bench/hostile
 	./$(BUILD)/bench/seek
+
+# The player, its tools, the production and the menu entry under PREFIX
+# (default /usr/local); the player finds the production from its own place.
+PREFIX ?= /usr/local
+install: build data
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, build/quillon_<version>_<arch>.deb, from this build.
+package: deps build data
+	@cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/quillon_*.deb
 
 clean:
 	rm -rf $(BUILD) build-asan

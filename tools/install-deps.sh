@@ -17,6 +17,8 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # a real sound server for the picture-against-sound bench (bench/avsync)
   pulseaudio pulseaudio-utils libpulse-dev
+  # the Debian package and its checks
+  lintian desktop-file-utils
 )
 
 missing=()
