@@ -34,6 +34,11 @@ std::string joined(const std::string& folder, const char* name) {
     return folder + "/" + name;
 }
 
+bool holdsProduction(const std::string& folder) {
+    struct stat info {};
+    return stat(joined(folder, kProductionMark).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
 // Makes every missing folder of path, each only for its owner, as the user's
 // state folders are meant to be.
 bool makeFolders(const std::string& path) {
@@ -80,13 +85,13 @@ Places choosePlaces(const std::string& workingFolder, const std::string& executa
                     const char* home) {
     Places places;
     std::string prefix = parentOf(parentOf(executable));
-    places.installedData = prefix.empty() ? "" : joined(prefix, "share/quillon/data");
-    if (isFolder(joined(workingFolder, "data"))) {
+    places.installed = prefix.empty() ? "" : joined(prefix, "share/quillon");
+    if (holdsProduction(workingFolder)) {
         places.logFile = "log.txt";
         return places;
     }
-    if (!places.installedData.empty() && isFolder(places.installedData))
-        places.folder = parentOf(places.installedData);
+    if (!places.installed.empty() && holdsProduction(places.installed))
+        places.folder = places.installed;
     else
         places.found = false;
 
@@ -115,8 +120,8 @@ Places settlePlaces() {
             places.found = false;
     }
     if (!places.found)
-        logPrintf("no data folder in %s, nor installed at %s\r\n", here.c_str(),
-                  places.installedData.empty() ? "(no place known)" : places.installedData.c_str());
+        logPrintf("no %s in %s, nor installed in %s\r\n", kProductionMark, here.c_str(),
+                  places.installed.empty() ? "(no place known)" : places.installed.c_str());
     return places;
 }
 

@@ -1,24 +1,29 @@
 // Where the program reads its production and writes its log: one rule for
 // the player and for the tools that play or read the production.
 //
-// Started in a folder that holds data/, the program works there, as a
+// Started in a folder that holds the production (its data/ holds the music,
+// the one file without which nothing plays), the program works there, as a
 // maker's checkout expects: the script's "./data/..." files are read from
 // that folder and log.txt is appended in it. Started anywhere else (from the
-// desktop's menu, from a home folder), it works in the installed
-// production's folder, <prefix>/share/quillon beside the executable's
-// <prefix>/bin, so that the same "./data/..." names find the installed
-// files, and the log goes where the user can write:
+// desktop's menu, from a home folder that may well have a data/ of its own),
+// it works in the installed production's folder, <prefix>/share/quillon
+// beside the executable's <prefix>/bin, so that the same "./data/..." names
+// find the installed files, and the log goes where the user can write:
 // $XDG_STATE_HOME/quillon/log.txt, or ~/.local/state/quillon/log.txt when
 // the variable is unset or not an absolute path. Settings are not concerned:
 // they live in the user's configuration folder either way.
 #pragma once
 #include <string>
 
+// The file whose presence marks a folder as holding the production (the
+// script's music, "./data/qv3.mp3").
+inline constexpr char kProductionMark[] = "data/qv3.mp3";
+
 struct Places {
-    std::string folder;         // the folder to work in; empty: stay where started
-    std::string logFile;        // "log.txt" in the working folder, or an absolute path
-    std::string installedData;  // the data/ folder looked for beside the executable
-    bool found = true;          // false: neither the working folder nor the installation has data/
+    std::string folder;     // the folder to work in; empty: stay where started
+    std::string logFile;    // "log.txt" in the working folder, or an absolute path
+    std::string installed;  // the installed production's folder looked for beside the executable
+    bool found = true;      // false: neither the working folder nor the installation holds it
 };
 
 // The rule alone, from the working folder, the executable's path and the
@@ -33,7 +38,7 @@ Places findPlaces();
 // Applies the rule to this process: changes into the production's folder,
 // points the log at its file (making its folder) and returns the choice.
 // Away from the working folder the log says which production it plays, or,
-// when no data/ is found anywhere, where it was looked for.
+// when none is found, where it was looked for.
 Places settlePlaces();
 
 // From here on, a process that ends with a status other than 0, or after

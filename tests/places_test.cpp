@@ -10,26 +10,34 @@
 #include <filesystem>
 #include <string>
 
+#include "demo/script.h"
 #include "kernel/error.h"
 #include "kernel/places.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 
-TEST(Places, TheWorkingFolderWinsOverTheInstallation) {
+// A folder holds the production when its data/ holds the music.
+TEST(Places, AWorkingFolderThatHoldsTheProductionWinsOverTheInstallation) {
     test::TempDir dir;
     const std::string root = dir.path();
-    fs::create_directories(root + "/checkout/data");
+    auto music = [&](const std::string& folder) {
+        fs::create_directories(root + "/" + folder + "/data");
+        std::FILE* f = std::fopen((root + "/" + folder + "/data/qv3.mp3").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+    };
+    music("checkout");
+    music("root/usr/share/quillon");
     fs::create_directories(root + "/elsewhere");
-    fs::create_directories(root + "/root/usr/share/quillon/data");
-    fs::create_directories(root + "/file-named-data");
-    std::FILE* f = std::fopen((root + "/file-named-data/data").c_str(), "w");
-    ASSERT_TRUE(f);
-    std::fclose(f);
+    fs::create_directories(root + "/home-with-data/data");        // someone else's data/
+    fs::create_directories(root + "/folder-music/data/qv3.mp3");  // a folder is no music
+    fs::create_directories(root + "/bare/usr/share/quillon/data");  // installed without its music
 
     const std::string installed = root + "/root/usr/bin/quillon";
-    const std::string uninstalled = root + "/build/quillon";
-    const std::string state = root + "/state/quillon/log.txt";
+    const std::string share = root + "/root/usr/share/quillon";
+    const std::string stateHome = root + "/state";
+    const std::string state = stateHome + "/quillon/log.txt";
     const std::string homeState = "/home/v/.local/state/quillon/log.txt";
     struct Case {
         const char* what;
@@ -39,20 +47,23 @@ TEST(Places, TheWorkingFolderWinsOverTheInstallation) {
         std::string folder, logFile;
         bool found;
     };
-    const std::string stateHome = root + "/state";
     const Case cases[] = {
         {"a checkout, even with an installation", root + "/checkout", installed, stateHome.c_str(), "/home/v", "",
          "log.txt", true},
-        {"installed, started elsewhere", root + "/elsewhere", installed, stateHome.c_str(), "/home/v",
-         root + "/root/usr/share/quillon", state, true},
-        {"a relative XDG_STATE_HOME is ignored", root + "/elsewhere", installed, "state", "/home/v",
-         root + "/root/usr/share/quillon", homeState, true},
-        {"XDG_STATE_HOME unset", root + "/elsewhere", installed, nullptr, "/home/v", root + "/root/usr/share/quillon",
-         homeState, true},
-        {"a file named data is no data folder", root + "/file-named-data", installed, stateHome.c_str(), "/home/v",
-         root + "/root/usr/share/quillon", state, true},
-        {"nothing anywhere", root + "/elsewhere", uninstalled, stateHome.c_str(), "/home/v", "", state, false},
-        {"no home known", root + "/elsewhere", uninstalled, nullptr, nullptr, "", "log.txt", false},
+        {"installed, started elsewhere", root + "/elsewhere", installed, stateHome.c_str(), "/home/v", share, state,
+         true},
+        {"a data/ without the music is not the production", root + "/home-with-data", installed, stateHome.c_str(),
+         "/home/v", share, state, true},
+        {"nor is a folder named like the music", root + "/folder-music", installed, stateHome.c_str(), "/home/v",
+         share, state, true},
+        {"a relative XDG_STATE_HOME is ignored", root + "/elsewhere", installed, "state", "/home/v", share, homeState,
+         true},
+        {"XDG_STATE_HOME unset", root + "/elsewhere", installed, nullptr, "/home/v", share, homeState, true},
+        {"an installation without its music", root + "/elsewhere", root + "/bare/usr/bin/quillon", stateHome.c_str(),
+         "/home/v", "", state, false},
+        {"not installed at all", root + "/elsewhere", root + "/build/quillon", stateHome.c_str(), "/home/v", "", state,
+         false},
+        {"no home known", root + "/elsewhere", root + "/build/quillon", nullptr, nullptr, "", "log.txt", false},
         {"a bare executable name", root + "/elsewhere", "quillon", nullptr, "/home/v", "", homeState, false},
     };
     for (const Case& c : cases) {
@@ -61,6 +72,8 @@ TEST(Places, TheWorkingFolderWinsOverTheInstallation) {
         EXPECT_EQ(p.logFile, c.logFile) << c.what;
         EXPECT_EQ(p.found, c.found) << c.what;
     }
+    // The mark is the music the demo opens.
+    EXPECT_EQ(std::string("./") + kProductionMark, kMusicFile);
 }
 
 // The test program lies in the build folder, which has no installed
@@ -95,7 +108,7 @@ TEST(Places, AProcessLogsToItsStateFolderAndSaysWhereAfterAFailure) {
         EXPECT_EQ(r.status, c.status) << c.what;
         EXPECT_EQ(r.output.find("quillon: the log of this run is " + log + "\n") != std::string::npos, c.told)
             << c.what << ": " << r.output;
-        EXPECT_NE(test::readFile(log).find("no data folder in " + dir.path() + ", nor installed at "),
+        EXPECT_NE(test::readFile(log).find("no data/qv3.mp3 in " + dir.path() + ", nor installed in "),
                   std::string::npos)
             << c.what;
         struct stat info {};

@@ -41,12 +41,13 @@ for size in 16 32 48 256; do
   [ "$(identify -format '%wx%h' "$png" 2>/dev/null)" = "${size}x${size}" ] || fail "no ${size}px icon $icon.png"
 done
 
-# The unpacked player, started from an empty folder with a fresh home.
+# The unpacked player, started with a fresh home from a folder whose data/
+# is not the production's (a home folder's own, say).
 start_xvfb "$work"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY XDG_STATE_HOME XDG_CONFIG_HOME
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export HOME="$work/home"
-mkdir -p "$HOME/.config/Velmora" "$work/elsewhere"
+mkdir -p "$HOME/.config/Velmora" "$work/elsewhere/data"
 printf '# Velmora Quillon settings\nfullscreen=0\nend\n' >"$HOME/.config/Velmora/Quillon.conf"
 log="$HOME/.local/state/quillon/log.txt"
 cd "$work/elsewhere"
@@ -81,8 +82,9 @@ quillon_pid=""
 
 grep -q "^playing the production installed in $root/usr/share/quillon"$'\r'"\$" "$log" ||
   fail "the log in $log does not say which production it played"
-if grep -q "init error\|no data folder" "$log" || grep -q "FX Suxx\|Exit Error" "$work/out.txt"; then
+if grep -q "init error" "$log" || grep -q "FX Suxx\|Exit Error" "$work/out.txt"; then
   fail "the production did not load whole: $(cat "$work/out.txt")"
 fi
-[ -z "$(ls -A "$work/elsewhere")" ] || fail "files left where it was started: $(ls -A "$work/elsewhere")"
+left=$(cd "$work/elsewhere" && find . -mindepth 1)
+[ "$left" = "./data" ] || fail "files left where it was started: $left"
 echo "the package, unpacked and played from elsewhere: ok"

@@ -1,8 +1,8 @@
 // quillon-assets check [DIR]: every file the production reads (the music,
 // the loading picture and the files the script names, from the script's
 // own table through productionFiles), looked for under DIR (the folder that
-// holds data/; by default the player's own choice: "." when it holds data/,
-// else the installed production) and read with the production's readers. One
+// holds data/; by default the player's own choice: "." when its data/ holds
+// the music, else the installed production) and read with the production's readers. One
 // line per file, then a summary; exit status 1 when any file is missing or
 // does not read.
 #include <algorithm>

@@ -14,8 +14,8 @@ const Command kCommands[] = {
      ".jpg/.jpeg, .bmp, .tga, .3ds, .spl); exit status 1 when any file failed",
      runInfo},
     {"check", "[DIR]",
-     "every file the production reads, looked for under DIR (default: . when it holds data/, else the "
-     "installed production) and read with the production's "
+     "every file the production reads, looked for under DIR (default: . when its data/ holds the "
+     "music, else the installed production) and read with the production's "
      "readers; exit status 1 when any is missing or broken",
      runCheck},
 };

@@ -176,7 +176,7 @@ void printUsage(std::FILE* out) {
         "Renders the production offline, with the same kernel, demo, script and effects\n"
         "as the player, into an offscreen picture of the chosen size (no window, no\n"
         "setup dialog). Like the player, it reads ./data/ and appends log.txt there\n"
-        "when started in a folder that holds data/; anywhere else it reads the\n"
+        "when started where data/ holds the music; anywhere else it reads the\n"
         "installed production and logs to $XDG_STATE_HOME/quillon/log.txt\n"
         "(~/.local/state/quillon/log.txt by default).\n"
         "\n"
