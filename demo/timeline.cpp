@@ -81,6 +81,21 @@ void Timeline::preload() {
     cursor_ = pool.begin();
 }
 
+void Timeline::rewind() {
+    layers.clear();
+    for (ParamTrack& track : tracks) delete track.curve;
+    tracks.clear();
+    for (Effect* effect : pool) delete effect;
+    pool.clear();
+    cursor_ = pool.end();
+    for (PartTrigger& entry : partTable) entry.fired = false;
+    firedParts_ = 0;
+    clock_ = 0.0f;
+    currentPart = 0;
+    currentPartStart = 0.0f;
+    phase = kPhaseIdle;
+}
+
 namespace {
 
 // The part of (from, to] that lies within start..end, in seconds.

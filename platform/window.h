@@ -19,7 +19,7 @@ struct Window;    // a top-level window
 struct Drawable;  // what a window's OpenGL context draws into
 struct GlContext;
 
-enum class Key : int32_t { Unknown = 0, Escape, Enter, Tab, Space, Left, Right, Up, Down };
+enum class Key : int32_t { Unknown = 0, Escape, Enter, Tab, Space, Left, Right, Up, Down, PageUp, PageDown, Home, L, R };
 
 enum class MessageKind : int32_t {
     Quit,     // ends a message loop; posted by postQuitMessage or a close request
@@ -33,6 +33,8 @@ struct Message {
     Window* window = nullptr;  // null for the quit message
     MessageKind kind = MessageKind::User;
     Key key = Key::Unknown;
+    bool shift = false;   // KeyDown: a Shift key was held
+    bool repeat = false;  // KeyDown: the key's auto-repeat, not a new press
     int32_t code = 0;  // exit code of Quit, or the program's own code
 };
 
@@ -51,6 +53,8 @@ void unregisterWindowClass(const char* className);
 Window* createWindow(const char* className, const char* title, int width, int height, WindowStyle style);
 void destroyWindow(Window* window);
 void windowSize(Window* window, int& width, int& height);  // picture size in pixels
+// Lets the user resize the window by its border (windowSize follows).
+void setWindowResizable(Window* window, bool resizable);
 
 // The numbers this layer reports for a failed call (lastErrorCode, and
 // dialogErrorCode of platform/dialog.h); the log shows them as they are.

@@ -387,6 +387,41 @@ TEST_F(TimelineTest, DestructionReleasesPoolEffectsAndCurves) {
     EXPECT_EQ(curvesAlive, 0);
 }
 
+TEST_F(TimelineTest, RewindReleasesEverythingAndTheProductionBuildsAfresh) {
+    ScriptedTimeline timeline;
+    timeline.addPart(0.0f, 0);
+    timeline.addPart(1.0f, 1);
+    timeline.script = [](ScriptedTimeline& tl, float start, int32_t part) {
+        Effect* e = tl.createEffect("probe", part == 0 ? "a" : "b");
+        tl.setLayerTemplate(start, part + 1);
+        tl.addLayer(e, false);
+        tl.addTrack(e, new CountedCurve(0.0f, 1.0f), 0, start, 100.0f);
+    };
+    timeline.preload();
+    ASSERT_TRUE(timeline.seek(2.0f));
+    EXPECT_EQ(effectsAlive, 2);
+    EXPECT_EQ(curvesAlive, 2);
+
+    timeline.rewind();
+    EXPECT_EQ(effectsAlive, 0);
+    EXPECT_EQ(curvesAlive, 0);
+    EXPECT_TRUE(timeline.layers.empty());
+    EXPECT_EQ(timeline.clock(), 0.0f);
+    EXPECT_EQ(timeline.phase, Timeline::kPhaseIdle);
+    EXPECT_FALSE(timeline.seek(0.5f));  // nothing to seek in before preload
+
+    // Built again, it goes to an earlier time as a fresh one would.
+    timeline.preload();
+    timeline.hooks.clear();
+    elapsedOf.clear();
+    ASSERT_TRUE(timeline.seek(0.5f));
+    EXPECT_EQ(timeline.hooks, (std::vector<std::string>{"part 0 0"}));
+    EXPECT_EQ(timeline.currentPart, 0);
+    EXPECT_NEAR(elapsedOf["a"], 0.5, 1e-6);
+    EXPECT_EQ(effectsAlive, 2);
+    EXPECT_EQ(curvesAlive, 1);
+}
+
 // Curves: exact where the arithmetic is exact, else within one float ulp
 // of the value the design names (scaled to the 0.5 offset the sines carry).
 TEST(Curves, ValuesOfTheThreeShapes) {

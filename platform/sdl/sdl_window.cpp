@@ -89,6 +89,11 @@ Key keyOf(SDL_Keycode code) {
         case SDLK_RIGHT: return Key::Right;
         case SDLK_UP: return Key::Up;
         case SDLK_DOWN: return Key::Down;
+        case SDLK_PAGEUP: return Key::PageUp;
+        case SDLK_PAGEDOWN: return Key::PageDown;
+        case SDLK_HOME: return Key::Home;
+        case SDLK_l: return Key::L;
+        case SDLK_r: return Key::R;
         default: return Key::Unknown;
     }
 }
@@ -107,6 +112,8 @@ void collectEvents() {
                 m.window = windowOf(event.key.windowID);
                 m.kind = MessageKind::KeyDown;
                 m.key = keyOf(event.key.keysym.sym);
+                m.shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+                m.repeat = event.key.repeat != 0;
                 if (!m.window) continue;
                 break;
             case SDL_WINDOWEVENT:
@@ -190,6 +197,10 @@ void windowSize(Window* window, int& width, int& height) {
     } else if (window && window->sdl) {
         SDL_GL_GetDrawableSize(window->sdl, &width, &height);
     }
+}
+
+void setWindowResizable(Window* window, bool resizable) {
+    if (window && window->sdl) SDL_SetWindowResizable(window->sdl, resizable ? SDL_TRUE : SDL_FALSE);
 }
 
 uint32_t lastErrorCode() { return errorCode; }

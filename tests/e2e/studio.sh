@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# quillon-studio under Xvfb: no setup dialog, it opens its window at 45 s,
+# a jump forward and a pause and resume are logged where they land, a jump
+# back builds the production again, the window shows a picture, and Escape
+# ends it with status 0.
+set -euo pipefail
+
+build=${QUILLON_BUILD_DIR:-$(cd "$(dirname "$0")/../.." && pwd)/build}
+source_dir=${QUILLON_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
+. "$source_dir/tests/support/setup_dialog.sh"
+
+[ -f "$source_dir/data/qv3.mp3" ] || { echo "SKIP: no data/ (make data)"; exit 0; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+studio_pid=""
+cleanup() {
+  [ -n "$studio_pid" ] && kill "$studio_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_xvfb "$work"
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$work/run"
+ln -s "$source_dir/data" "$work/run/data"
+cd "$work/run"
+
+fail() { echo "FAIL: $*" >&2; [ -f log.txt ] && sed 's/^/log: /' log.txt >&2; exit 1; }
+
+"$build/quillon-studio" --at 45 >"$work/out.txt" 2>&1 &
+studio_pid=$!
+
+window=""
+for _ in $(seq 600); do
+  window=$(xdotool search --onlyvisible --name '^Plinthor$' 2>/dev/null | head -n 1) || true
+  [ -n "$window" ] && break
+  kill -0 "$studio_pid" 2>/dev/null || fail "the studio ended instead of running: $(cat "$work/out.txt")"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no studio window: $(cat "$work/out.txt")"
+
+# Waits up to 60 s for a line of log.txt.
+logged() {
+  for _ in $(seq 600); do
+    grep -q "$1" log.txt 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "log.txt never said '$1'"
+}
+logged 'STUDIO> at 45.000 s, part 16'
+
+xdotool mousemove 100 100 key --window "$window" space
+xdotool key --window "$window" Next  # Page Down: the next part's start
+logged 'STUDIO> at 47.700 s, part 17'
+xdotool key --window "$window" Home  # back: the production is built again
+logged 'STUDIO> at 0.000 s, part 0'
+xdotool key --window "$window" space
+sleep 1
+
+xwd -root -silent >"$work/shot.xwd"
+convert "$work/shot.xwd" "$build/e2e-studio.png"
+mean=$(convert "$build/e2e-studio.png" -colorspace Gray -format '%[fx:mean]' info:)
+awk -v m="$mean" 'BEGIN { exit !(m > 0.03) }' || fail "the studio's window is black (mean $mean)"
+
+xdotool key --window "$window" Escape
+status=0
+for _ in $(seq 100); do kill -0 "$studio_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$studio_pid" || status=$?
+studio_pid=""
+[ "$status" -eq 0 ] || fail "Escape ended the studio with $status: $(cat "$work/out.txt")"
+if grep -q "FX Suxx" "$work/out.txt" || grep -q "init error" log.txt; then
+  fail "an effect failed to load: $(cat "$work/out.txt")"
+fi
+echo "the studio under Xvfb: ok"

@@ -1,0 +1,222 @@
+// quillon-studio: the production in a resizable window for its makers, with
+// the same kernel run loop, demo, script and effects as the player. No setup
+// dialog: the studio's own driver opens the window. It starts at --at or
+// --part, and its keys (tools/studio/controls.h) pause, jump and loop, with
+// the music kept in step after every jump.
+//
+// A jump forward seeks the timeline; a jump back builds the production
+// afresh (the pool reloaded from data/, the effects' shared state and the
+// generator as at loading) and seeks forward from 0.
+#include <GL/gl.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "demo/demo.h"
+#include "fx/geometry_effects.h"
+#include "fx/random.h"
+#include "gl/gl_driver.h"
+#include "kernel/os.h"
+#include "platform/window.h"
+#include "sound/music.h"
+#include "tools/studio/controls.h"
+#include "tools/studio/options.h"
+
+namespace {
+
+// The studio's window: a captioned window the user can resize, whose key
+// messages wait for the demo to take them between frames.
+class StudioDriver final : public GlDriver {
+public:
+    StudioDriver(int w, int h) {
+        width = w;
+        height = h;
+        fullscreen = false;
+        disableVsync = false;
+        colorBits = 32;
+        depthBits = 24;
+    }
+
+    ErrorCode probe() override { return Ok; }
+
+    ErrorCode start() override {
+        selectedMode = nullptr;  // never a display-mode switch
+        ErrorCode r = GlDriver::start();
+        if (r != Ok) return r;
+        platform::setWindowResizable(window, true);
+        platform::setSwapInterval(1);
+        return Ok;
+    }
+
+    // The picture follows the window's size (the demo rebuilds the
+    // production for it once the size has settled: the script's viewports
+    // are made for the size at loading).
+    bool beginFrame() override {
+        int w = 0, h = 0;
+        platform::windowSize(window, w, h);
+        if (w > 0 && h > 0 && (w != width || h != height)) {
+            width = w;
+            height = h;
+            glViewport(0, 0, width, height);
+            resizedAt = platform::monotonicSeconds();
+        }
+        return false;
+    }
+
+    bool endFrame() override {
+        platform::swapBuffers(drawable);
+        platform::Message message;
+        // A quit signal's message comes on every call: the loop ends with it.
+        while (!quit && platform::takeMessage(message, window)) {
+            switch (message.kind) {
+                case platform::MessageKind::Quit:
+                case platform::MessageKind::QuitRequest:
+                case platform::MessageKind::Close: quit = true; break;
+                case platform::MessageKind::KeyDown: keys.push_back(message); break;
+                default: break;
+            }
+        }
+        return quit;
+    }
+
+    std::deque<platform::Message> keys;
+    bool quit = false;
+    double resizedAt = 0.0;  // when the size last changed; 0 once the demo has followed
+};
+
+class StudioDemo final : public Demo {
+public:
+    StudioDemo(StudioDriver& driver, double startAt) : driver_(driver), startAt_(startAt) {}
+
+    ErrorCode init(Driver* d) override {
+        ErrorCode r = Demo::init(d);
+        std::vector<double> starts;
+        for (const PartTrigger& entry : partTable) starts.push_back(entry.time);
+        controls_ = new StudioControls(starts, double(partStartTime(kLastPart)));
+        if (startAt_ > 0) jumpTo(startAt_);
+        return r;
+    }
+
+    ~StudioDemo() override { delete controls_; }
+
+    // The keys pressed since the last frame, then the loop, then the frame.
+    void update() override {
+        if (phase == kPhaseRunning && controls_) {
+            while (!driver_.keys.empty()) {
+                const platform::Message key = driver_.keys.front();
+                driver_.keys.pop_front();
+                act(controls_->onKey(key, now()));
+                if (driver_.quit) return;
+            }
+            act(controls_->onFrame(now()));
+            if (driver_.resizedAt > 0 && platform::monotonicSeconds() - driver_.resizedAt > kSettle) {
+                driver_.resizedAt = 0.0;
+                reload();
+            }
+        }
+        Demo::update();
+    }
+
+    // Part 33 ends the player; the studio holds its last frame, paused.
+    void onFrame(float, float, int32_t part) override {
+        if (part == kLastPart && controls_ && !controls_->paused) {
+            controls_->paused = true;
+            pauseMusic();
+        }
+    }
+
+private:
+    double now() { return double(clockSeconds()); }
+
+    void act(const StudioAction& action) {
+        switch (action.kind) {
+            case StudioAction::Kind::None: break;
+            case StudioAction::Kind::Quit: driver_.quit = true; break;
+            case StudioAction::Kind::Jump: jumpTo(action.to); break;
+            case StudioAction::Kind::Pause: pauseMusic(); break;
+            case StudioAction::Kind::Resume:
+                // Past the end there is nothing to resume: from the start.
+                if (currentPart == kLastPart) jumpTo(0.0);
+                music->seek(music->timeMs());
+                music->play();
+                break;
+            case StudioAction::Kind::Reload: reload(); break;
+        }
+    }
+
+    // The production built again where it is.
+    void reload() {
+        rebuild();
+        seek(float(music->timeMs()) * 0.001f);
+    }
+
+    static constexpr double kSettle = 0.3;  // seconds a new window size is kept before it is followed
+
+    void pauseMusic() {
+        const int32_t ms = music->timeMs();
+        music->stop();
+        music->seek(ms);
+    }
+
+    // The timeline and the music at `seconds`, to the millisecond the music
+    // clock will read there.
+    void jumpTo(double seconds) {
+        const int32_t ms = int32_t(std::lround(seconds * 1000.0));
+        const float t = float(ms) * 0.001f;
+        if (t < clock()) rebuild();
+        seek(t);
+        music->seek(ms);
+        logPrintf("STUDIO> at %.3f s, part %d\r\n", double(t), int(currentPart));
+    }
+
+    // The production as loading leaves it, from the files as they are now.
+    void rebuild() {
+        rewind();
+        camera1 = camera2 = cubeA = cubeB = nullptr;
+        SquareGridEffect::spinSeconds = 0.0;
+        SpinningCardEffect::shownRenders = 0.0;
+        setRandomState(1);
+        preload();
+    }
+
+    StudioDriver& driver_;
+    double startAt_;
+    StudioControls* controls_ = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    StudioOptions options;
+    std::string error;
+    if (!parseStudioOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "quillon-studio: %s\n\n", error.c_str());
+        printStudioUsage(stderr);
+        return 2;
+    }
+    if (options.help) {
+        printStudioUsage(stdout);
+        return 0;
+    }
+    // Ctrl-C, SIGTERM and SIGHUP end the run as Escape does.
+    platform::catchQuitSignals();
+
+    Os os;
+    StudioDriver driver(options.width, options.height);
+    StudioDemo demo(driver, options.at);
+    os.addApp(&demo);
+    os.addDriver(&driver);
+    driver.enable();
+    // The demo ends the process itself (status 0) when the run ends; run
+    // returns only when the run could not start.
+    ErrorCode r = os.run();
+    logPrintf("%s\r\n", errorText(r));
+    std::fprintf(stderr, "quillon-studio: %s\n", errorText(r));
+    os.removeApp(&demo);
+    os.removeDriver(&driver);
+    return 1;
+}

@@ -1,0 +1,111 @@
+// quillon-studio's command line and its help.
+#include "tools/studio/options.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "demo/script.h"
+
+namespace {
+
+bool readNumber(const char* text, double& value) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return *end == '\0' && std::isfinite(value);
+}
+
+}  // namespace
+
+bool parseStudioOptions(int argc, char** argv, StudioOptions& options, std::string& error) {
+    bool placed = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (arg != "--at" && arg != "--part" && arg != "--size") {
+            error = "unknown argument '" + arg + "'";
+            return false;
+        }
+        if (!value) {
+            error = arg + " needs a value";
+            return false;
+        }
+        ++i;
+        if ((arg == "--at" || arg == "--part") && placed) {
+            error = "--at and --part name the start once between them";
+            return false;
+        }
+        if (arg == "--at") {
+            double seconds = 0;
+            if (!readNumber(value, seconds) || seconds < 0) {
+                error = std::string("--at wants seconds from 0 on, not '") + value + "'";
+                return false;
+            }
+            const double end = double(scriptPartTime(kLastPart));
+            if (seconds >= end) {
+                char text[120];
+                std::snprintf(text, sizeof text, "--at %s is past the production's end at %.1f s", value, end);
+                error = text;
+                return false;
+            }
+            options.at = seconds;
+            placed = true;
+        } else if (arg == "--part") {
+            double n = 0;
+            const bool whole = readNumber(value, n) && n == std::floor(n) && std::fabs(n) < 1e6;
+            const float start = whole ? scriptPartTime(int32_t(n)) : -1.0f;
+            if (start < 0 || int32_t(n) == kLastPart) {
+                error = std::string("--part wants the number of a part in the production, not '") + value + "'";
+                return false;
+            }
+            options.at = double(start);
+            placed = true;
+        } else {
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 16384 || h > 16384) {
+                error = std::string("--size wants WIDTHxHEIGHT in pixels, not '") + value + "'";
+                return false;
+            }
+            options.width = w;
+            options.height = h;
+        }
+    }
+    return true;
+}
+
+void printStudioUsage(std::FILE* out) {
+    std::fprintf(out,
+        "usage: quillon-studio [--at SECONDS | --part N] [--size WxH]\n"
+        "\n"
+        "The production in a window you can resize, with its music, for making it:\n"
+        "no setup dialog, and keys to move about in it. Run it where ./data/ is;\n"
+        "log.txt is appended there as usual. The picture at a time is the one playing\n"
+        "from the start shows there, however you got to it.\n"
+        "\n"
+        "  --at SECONDS    start at that time (default 0)\n"
+        "  --part N        start where part N starts\n"
+        "  --size WxH      the window's first size in pixels (default 800x600)\n"
+        "  -h, --help      this text\n"
+        "\n"
+        "Keys:\n"
+        "  Space           pause and resume, music too\n"
+        "  Left, Right     one second back or forward; with Shift ten\n"
+        "  Page Up         the previous part's start\n"
+        "  Page Down       the next part's start\n"
+        "  Home            the beginning\n"
+        "  L               loop the part playing (again: stop looping)\n"
+        "  R               reload every picture, 3DS scene and spline path from data/\n"
+        "                  and go on at the same time (a file that fails is logged)\n"
+        "  Escape          quit\n"
+        "\n"
+        "After every jump the music plays from the new time. A jump back builds the\n"
+        "production afresh from data/ and goes forward to the time, so it takes as\n"
+        "long as loading does.\n");
+}
