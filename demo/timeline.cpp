@@ -88,7 +88,12 @@ void Timeline::rewind() {
     for (Effect* effect : pool) delete effect;
     pool.clear();
     cursor_ = pool.end();
-    for (PartTrigger& entry : partTable) entry.fired = false;
+    // What preload noted of each part refers to the effects just deleted.
+    for (PartTrigger& entry : partTable) {
+        entry.fired = false;
+        entry.layers.clear();
+        entry.trackedEffects.clear();
+    }
     firedParts_ = 0;
     clock_ = 0.0f;
     currentPart = 0;

@@ -112,7 +112,7 @@ public:
     bool seek(float t);
     // Back to before preload: the layers, the tracks and every pool effect
     // are deleted, no part has fired and the clock reads 0. The registry and
-    // the part table stay. preload then builds the production afresh (from
+    // the part table (its times) stay. preload then builds the production afresh (from
     // the files as they are now) and seek can go anywhere again.
     void rewind();
     // The clock of the last step.

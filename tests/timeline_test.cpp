@@ -408,6 +408,11 @@ TEST_F(TimelineTest, RewindReleasesEverythingAndTheProductionBuildsAfresh) {
     EXPECT_TRUE(timeline.layers.empty());
     EXPECT_EQ(timeline.clock(), 0.0f);
     EXPECT_EQ(timeline.phase, Timeline::kPhaseIdle);
+    for (const PartTrigger& entry : timeline.partTable) {  // nothing left that points at a deleted effect
+        EXPECT_FALSE(entry.fired);
+        EXPECT_TRUE(entry.layers.empty());
+        EXPECT_TRUE(entry.trackedEffects.empty());
+    }
     EXPECT_FALSE(timeline.seek(0.5f));  // nothing to seek in before preload
 
     // Built again, it goes to an earlier time as a fresh one would.
@@ -420,6 +425,7 @@ TEST_F(TimelineTest, RewindReleasesEverythingAndTheProductionBuildsAfresh) {
     EXPECT_NEAR(elapsedOf["a"], 0.5, 1e-6);
     EXPECT_EQ(effectsAlive, 2);
     EXPECT_EQ(curvesAlive, 1);
+    EXPECT_EQ(timeline.partTable.front().layers.size(), 1u);  // noted once, not once a build
 }
 
 // Curves: exact where the arithmetic is exact, else within one float ulp
