@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "modules/Loader3DS/scene3ds.h"
 
@@ -24,10 +25,15 @@ ErrorCode MeshEffect::init(const char* parameters) {
 void MeshEffect::compile(Scene3DS& scene) {
     displayList = glGenLists(1);
     if (displayList == 0) return;
-    glNewList(displayList, GL_COMPILE);
-    glBegin(GL_TRIANGLES);
+    // Three corners per face, each with the face's unit normal, gathered into
+    // arrays so that the list is compiled by one draw instead of one call per
+    // vertex.
     const uint32_t vertices = scene.vertexCount();
     const uint32_t faces = scene.faceCount();
+    std::vector<float> positions;
+    std::vector<float> normals;
+    positions.reserve(size_t(faces) * 9);
+    normals.reserve(size_t(faces) * 9);
     for (uint32_t i = 0; i < faces; ++i) {
         Vector3 normal;
         Face3DS face;
@@ -40,12 +46,23 @@ void MeshEffect::compile(Scene3DS& scene) {
         scene.getVertex(face.b, corners[1]);
         scene.getVertex(face.c, corners[2]);
         const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
-        if (length != 0.0f) glNormal3f(normal.x / length, normal.y / length, normal.z / length);
-        else glNormal3f(normal.x, normal.y, normal.z);
-        for (const Vertex3DS& v : corners) glVertex3f(v.position.x, v.position.y, v.position.z);
+        if (length != 0.0f) normal = Vector3{normal.x / length, normal.y / length, normal.z / length};
+        for (const Vertex3DS& v : corners) {
+            normals.insert(normals.end(), {normal.x, normal.y, normal.z});
+            positions.insert(positions.end(), {v.position.x, v.position.y, v.position.z});
+        }
     }
-    glEnd();
+    // Array pointers and enables are client state, set outside the list; the
+    // draw reads the arrays while the list is compiled.
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions.data());
+    glNormalPointer(GL_FLOAT, 0, normals.data());
+    glNewList(displayList, GL_COMPILE);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(positions.size() / 3));
     glEndList();
+    glPopClientAttrib();
 }
 
 void MeshEffect::setParam(int32_t, float) {}
