@@ -7,6 +7,7 @@
 #include "demo/script.h"
 #include "tools/studio/controls.h"
 #include "tools/studio/options.h"
+#include "tools/studio/overlay.h"
 
 namespace {
 
@@ -151,4 +152,22 @@ TEST(StudioOptions, CommandLines) {
         EXPECT_FALSE(parse(words, options, error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(StudioOverlay, EveryCharacterOfItsLinesHasAGlyph) {
+    const std::string lines[] = {
+        overlayText(0.0, 0, 0.0, 0.0, false, false),
+        overlayText(832.4999, 32, 143.6, 6.94, true, true),
+        overlayText(45.02, 16, 59.9, 123.45, false, true),
+    };
+    EXPECT_EQ(lines[2], "t 45.02 s  part 16  60 fps  123.5 ms  loop");
+    for (const std::string& line : lines)
+        for (char c : line) {
+            uint8_t rows[5];
+            EXPECT_TRUE(overlayGlyph(c, rows)) << "'" << c << "' in " << line;
+        }
+    uint8_t rows[5];
+    EXPECT_FALSE(overlayGlyph('#', rows));
+    ASSERT_TRUE(overlayGlyph('8', rows));
+    EXPECT_EQ(rows[0], 7);  // three pixels across the top
 }

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,12 @@
 #include "fx/random.h"
 #include "gl/gl_driver.h"
 #include "kernel/os.h"
+#include "kernel/places.h"
 #include "platform/window.h"
 #include "sound/music.h"
 #include "tools/studio/controls.h"
 #include "tools/studio/options.h"
+#include "tools/studio/overlay.h"
 
 namespace {
 
@@ -68,7 +71,19 @@ public:
     }
 
     bool endFrame() override {
+        // The frame's work, from the last presentation to this one (the
+        // wait for the display's retrace not counted), and its rate.
+        const double before = platform::monotonicSeconds();
+        if (presentedAt > 0) {
+            const double work = (before - presentedAt) * 1000.0;
+            frameMs = frameMs > 0 ? frameMs * 0.9 + work * 0.1 : work;
+            const double period = before - lastBefore;
+            if (period > 0) fps = fps > 0 ? fps * 0.9 + 0.1 / period : 1.0 / period;
+        }
+        lastBefore = before;
+        if (beforePresenting) beforePresenting();
         platform::swapBuffers(drawable);
+        presentedAt = platform::monotonicSeconds();
         platform::Message message;
         // A quit signal's message comes on every call: the loop ends with it.
         while (!quit && platform::takeMessage(message, window)) {
@@ -86,6 +101,11 @@ public:
     std::deque<platform::Message> keys;
     bool quit = false;
     double resizedAt = 0.0;  // when the size last changed; 0 once the demo has followed
+    std::function<void()> beforePresenting;  // draws over the finished picture
+    double fps = 0.0, frameMs = 0.0;        // smoothed over the last few frames
+
+private:
+    double presentedAt = 0.0, lastBefore = 0.0;
 };
 
 class StudioDemo final : public Demo {
@@ -98,6 +118,12 @@ public:
         for (const PartTrigger& entry : partTable) starts.push_back(entry.time);
         controls_ = new StudioControls(starts, double(partStartTime(kLastPart)));
         if (startAt_ > 0) jumpTo(startAt_);
+        driver_.beforePresenting = [this] {
+            if (!controls_ || !controls_->overlay || phase != kPhaseRunning) return;
+            const std::string line = overlayText(now(), currentPart, driver_.fps, driver_.frameMs, controls_->paused,
+                                                 controls_->looping);
+            drawOverlay(line, driver_.width, driver_.height, driver_.height >= 600 ? 3 : 2);
+        };
         return r;
     }
 
@@ -202,6 +228,9 @@ int main(int argc, char** argv) {
         printStudioUsage(stdout);
         return 0;
     }
+    // The player's rule for where the production is read and the log written.
+    settlePlaces();
+    tellLogPlaceOnFailure("quillon-studio");
     // Ctrl-C, SIGTERM and SIGHUP end the run as Escape does.
     platform::catchQuitSignals();
 
