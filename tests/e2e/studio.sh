@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # quillon-studio under Xvfb: no setup dialog, it opens its window at 45 s,
-# a jump forward and a pause and resume are logged where they land, a jump
-# back builds the production again, the window shows a picture, and Escape
-# ends it with status 0.
+# a pause and a jump forward are logged where they land and the paused
+# window shows a picture, a jump back builds the production again, and
+# Escape ends it with status 0.
 set -euo pipefail
 
 build=${QUILLON_BUILD_DIR:-$(cd "$(dirname "$0")/../.." && pwd)/build}
@@ -54,17 +54,20 @@ logged() {
 logged 'STUDIO> at 45.000 s, part 16'
 
 xdotool mousemove 100 100 key --window "$window" space
+xdotool key --window "$window" Right
+logged 'STUDIO> at 4[67]\.[0-9]* s, part 16'
+# Paused there, the window holds that one frame: a picture, not one flat colour.
+sleep 1
+xwd -id "$window" -silent >"$work/shot.xwd"
+convert "$work/shot.xwd" "$build/e2e-studio.png"
+spread=$(convert "$build/e2e-studio.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)
+awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }' || fail "the studio's window shows no picture (spread $spread)"
 xdotool key --window "$window" Next  # Page Down: the next part's start
 logged 'STUDIO> at 47.700 s, part 17'
 xdotool key --window "$window" Home  # back: the production is built again
 logged 'STUDIO> at 0.000 s, part 0'
 xdotool key --window "$window" space
-sleep 1
-
-xwd -root -silent >"$work/shot.xwd"
-convert "$work/shot.xwd" "$build/e2e-studio.png"
-mean=$(convert "$build/e2e-studio.png" -colorspace Gray -format '%[fx:mean]' info:)
-awk -v m="$mean" 'BEGIN { exit !(m > 0.03) }' || fail "the studio's window is black (mean $mean)"
+sleep 0.5
 
 xdotool key --window "$window" Escape
 status=0
