@@ -4,6 +4,9 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# CI (CI=true, as .ci/run sets it) builds with warnings as errors (the
+# sanitizer and fuzz builds, with their own compilers' warnings, do not).
+WERROR := -DQUILLON_WERROR=$(if $(filter true,$(CI)),ON,OFF)
 
 .PHONY: deps build data run test sanitize fuzz fuzz-ci fuzz-long bench install package clean
 
@@ -11,7 +14,7 @@ deps:
 	@./tools/install-deps.sh
 
 build:
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
 # The assets are generated from source (tools/datagen); they are made again

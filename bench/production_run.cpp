@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "demo/script.h"
+#include "demo/standard_effects.h"
 #include "kernel/os.h"
 #include "platform/null_sound.h"
 
@@ -151,7 +152,7 @@ void BenchDemo::onPartStart(float start, int32_t part) {
         wrapped_ = true;
         // The same standard table again, held by the demo's side registry;
         // the timeline's registry gets wrappers of those in the same order.
-        originals_.registerStandardEffects();
+        registerStandardEffects(originals_);
         registry.clearRegistry();
         for (uint32_t i = 0; i < originals_.count(); ++i)
             registry.registerEffect(new WrappingFactory(originals_.factory(i), *wrapper));

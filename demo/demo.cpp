@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "demo/curves.h"
+#include "demo/standard_effects.h"
 #include "fx/random.h"
 #include "fx/texture_effects.h"
 #include "gl/gl_driver.h"
@@ -18,7 +19,7 @@ Demo::~Demo() { delete music; }
 
 ErrorCode Demo::init(Driver* d) {
     App::init(d);
-    registry.registerStandardEffects();
+    registerStandardEffects(registry);
     music = new Music(kMusicFile);  // a failure ends the process with its box
     buildPartTable();
 

@@ -33,9 +33,6 @@ public:
     // "<name>>init error : <errorText>". Null parameters read as "".
     Effect* instantiate(const char* name, const char* parameters);
 
-    // Registers the production's 22 effect types in their fixed order
-    // (the table lives in fx/standard_effects.cpp). Always Ok.
-    ErrorCode registerStandardEffects();
 
     // Deletes every factory and releases the slot array.
     void clearRegistry();

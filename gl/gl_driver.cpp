@@ -8,7 +8,7 @@
 
 #include "platform/dialog.h"
 #include "platform/window.h"
-#include "setup/resources.h"
+#include "kernel/resources.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "gl/gl_driver.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
-#include "setup/resources.h"
+#include "kernel/resources.h"
 
 namespace {
 

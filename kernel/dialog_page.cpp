@@ -1,7 +1,7 @@
 // DialogPage: creating, placing, showing and destroying a page's dialog.
 #include "kernel/dialog_page.h"
 
-#include "setup/resources.h"
+#include "kernel/resources.h"
 
 ErrorCode DialogPage::createDialog(int templateId, platform::DialogProcedure procedure, void* parameter) {
     auto* os = static_cast<Os*>(OsBase::instance());

@@ -13,7 +13,7 @@
 #include "kernel/os.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
-#include "setup/resources.h"
+#include "kernel/resources.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo/demo.h"
+#include "demo/standard_effects.h"
 #include "meshfx/camera_effect.h"
 
 namespace {
@@ -72,7 +73,7 @@ protected:
         driver.height = 600;
         currentDriver = &driver;
         EffectRegistry standard;
-        standard.registerStandardEffects();
+        registerStandardEffects(standard);
         for (uint32_t i = 0; i < standard.count(); ++i)
             demo.registry.registerEffect(new RecordingFactory(standard.factory(i)->name));
         demo.buildPartTable();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/standard_effects.h"
 #include "fx/registry.h"
 #include "meshfx/camera_effect.h"
 #include "meshfx/mesh_effect.h"
@@ -127,7 +128,7 @@ TEST(MeshEffect, BothNamesDrawTheSameImage) {
     ASSERT_TRUE(gl.ok());
     ASSERT_TRUE(test::writeBytes("tri.3ds", triangle3ds()));
     EffectRegistry registry;
-    registry.registerStandardEffects();
+    registerStandardEffects(registry);
     std::vector<Rgba> images[2];
     const char* names[2] = {"vorn_mesh", "vorn_mesh_tour"};
     for (int k = 0; k < 2; ++k) {

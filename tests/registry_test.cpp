@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/standard_effects.h"
 #include "fx/registry.h"
 #include "tests/support/asset_bytes.h"
 #include "tests/support/test_support.h"
@@ -60,7 +61,7 @@ int countLines(const std::string& text) {
 
 TEST(EffectRegistry, StandardEffectsInTableOrder) {
     EffectRegistry registry;
-    EXPECT_EQ(registry.registerStandardEffects(), Ok);
+    EXPECT_EQ(registerStandardEffects(registry), Ok);
     ASSERT_EQ(registry.count(), 22u);
     EXPECT_EQ(registry.capacity(), 22u);
     for (uint32_t i = 0; i < 22; ++i) EXPECT_STREQ(registry.factory(i)->name, kStandardNames[i]) << "slot " << i;
@@ -72,7 +73,7 @@ TEST(EffectRegistry, StandardEffectsInTableOrder) {
 
 TEST(EffectRegistry, LookupIgnoresAsciiCaseOnly) {
     EffectRegistry registry;
-    registry.registerStandardEffects();
+    registerStandardEffects(registry);
     struct Case {
         const char* requested;
         const char* found;  // null: no factory
@@ -126,7 +127,7 @@ TEST(EffectRegistry, UnknownNameLogsOneLineAndShowsNoBox) {
     test::TempDir dir;
     test::ChildResult child = test::runChild([] {
         EffectRegistry registry;
-        registry.registerStandardEffects();
+        registerStandardEffects(registry);
         if (registry.instantiate("fx_clear2", "x") != nullptr) std::printf("made an effect\n");
     });
     ASSERT_TRUE(child.exited);
@@ -178,7 +179,7 @@ TEST(EffectRegistry, AFailedReaderNamesItsFileOnTheNextLine) {
                      test::chunk(0x4D4D, test::chunk(0x3D3D, test::chunk(0x4000, test::cstr("o") + mesh))));
     test::ChildResult child = test::runChild([] {
         EffectRegistry registry;
-        registry.registerStandardEffects();
+        registerStandardEffects(registry);
         registry.instantiate("vorn_mesh", "ffffffff ./broken.3ds");
         FailingEffect::result = Failed;
         registry.registerEffect(new EffectFactoryOf<FailingEffect>("bad_fx"));
@@ -194,7 +195,7 @@ TEST(EffectRegistry, AFailedReaderNamesItsFileOnTheNextLine) {
 TEST(EffectRegistry, ScreenEffectsInitialiseWithoutADriver) {
     test::TempDir dir;
     EffectRegistry registry;
-    registry.registerStandardEffects();
+    registerStandardEffects(registry);
     for (const char* name : {"bg_clear", "bg_zclear", "set_viewport", "draw_rectblend", "fx_whiteflash",
                              "fx_blacksmousse", "fx_fadein", "fx_whitefadein"}) {
         Effect* e = registry.instantiate(name, "");

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "demo/standard_effects.h"
 #include "demo/timeline.h"
 #include "fx/screen_effects.h"
 #include "tests/support/gl_fixture.h"
@@ -211,7 +212,7 @@ TEST_F(ScreenEffects, ViewportConfinesTheLayersAfterIt) {
             addLayer(createEffect("fx_whiteflash", "1"), false);
         }
     } script;
-    script.registry.registerStandardEffects();
+    registerStandardEffects(script.registry);
     script.addPart(0.0f, 0);
     script.addPart(5.0f, 1);
     script.preload();

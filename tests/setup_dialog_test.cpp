@@ -13,7 +13,7 @@
 #include "kernel/os.h"
 #include "platform/dialog.h"
 #include "platform/dialog_readback.h"
-#include "setup/resources.h"
+#include "kernel/resources.h"
 #include "tests/support/test_support.h"
 
 namespace {

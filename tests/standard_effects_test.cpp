@@ -5,6 +5,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "demo/standard_effects.h"
 #include "fx/geometry_effects.h"
 #include "fx/hypercube_effect.h"
 #include "fx/registry.h"
@@ -16,7 +17,7 @@
 
 TEST(StandardEffects, AllTwentyTwoTypesAreReal) {
     EffectRegistry registry;
-    ASSERT_EQ(registry.registerStandardEffects(), Ok);
+    ASSERT_EQ(registerStandardEffects(registry), Ok);
     EXPECT_EQ(registry.count(), 22u);
     EXPECT_EQ(registry.capacity(), 22u);
     struct Entry {

@@ -1,9 +1,10 @@
 // The production's 22 effect types, in their registration order. This
 // table is the one place that names them all; lookups go through it in this
 // order and ignore letter case.
+#include "demo/standard_effects.h"
+
 #include "fx/geometry_effects.h"
 #include "fx/hypercube_effect.h"
-#include "fx/registry.h"
 #include "fx/screen_effects.h"
 #include "fx/texture_effects.h"
 #include "meshfx/camera_effect.h"
@@ -49,12 +50,12 @@ const StandardEffect kStandardEffects[] = {
 
 }  // namespace
 
-ErrorCode EffectRegistry::registerStandardEffects() {
+ErrorCode registerStandardEffects(EffectRegistry& registry) {
     for (const StandardEffect& entry : kStandardEffects) {
         EffectFactory* factory = entry.makeFactory(entry.name);
         // A registry that cannot grow leaves the factory with us; the next
         // type still gets its try.
-        if (registerEffect(factory) != Ok) delete factory;
+        if (registry.registerEffect(factory) != Ok) delete factory;
     }
     return Ok;
 }

@@ -1,5 +1,5 @@
 // The dialog templates, in dialog units of the 8-point sans font.
-#include "setup/resources.h"
+#include "kernel/resources.h"
 
 namespace {
 
