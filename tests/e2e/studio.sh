@@ -2,7 +2,8 @@
 # quillon-studio under Xvfb: no setup dialog, it opens its window at 45 s,
 # a pause and a jump forward are logged where they land and the paused
 # window shows a picture, a jump back builds the production again, and
-# Escape ends it with status 0.
+# saving a file under data/ reloads the production by itself, and Escape
+# ends it with status 0.
 set -euo pipefail
 
 build=${QUILLON_BUILD_DIR:-$(cd "$(dirname "$0")/../.." && pwd)/build}
@@ -25,8 +26,10 @@ start_xvfb "$work"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$work/run"
-ln -s "$source_dir/data" "$work/run/data"
+mkdir -p "$work/run/data"
+# Folders of our own holding links to the production's files: a file saved
+# here touches nothing in the checkout.
+cp -rs "$source_dir/data/." "$work/run/data/"
 cd "$work/run"
 
 fail() { echo "FAIL: $*" >&2; [ -f log.txt ] && sed 's/^/log: /' log.txt >&2; exit 1; }
@@ -66,6 +69,8 @@ xdotool key --window "$window" Next  # Page Down: the next part's start
 logged 'STUDIO> at 47.700 s, part 17'
 xdotool key --window "$window" Home  # back: the production is built again
 logged 'STUDIO> at 0.000 s, part 0'
+echo "a maker's note" >data/text/note.txt  # a file saved under data/
+logged 'STUDIO> data/ changed: reloading'
 xdotool key --window "$window" space
 sleep 0.5
 

@@ -23,6 +23,7 @@
 #include "gl/gl_driver.h"
 #include "kernel/os.h"
 #include "kernel/places.h"
+#include "platform/folder_watch.h"
 #include "platform/window.h"
 #include "sound/music.h"
 #include "tools/studio/controls.h"
@@ -118,6 +119,7 @@ public:
         for (const PartTrigger& entry : partTable) starts.push_back(entry.time);
         controls_ = new StudioControls(starts, double(partStartTime(kLastPart)));
         if (startAt_ > 0) jumpTo(startAt_);
+        if (!dataWatch_.open("data")) logPrintf("STUDIO> data/ cannot be watched: R reloads it\r\n");
         driver_.beforePresenting = [this] {
             if (!controls_ || !controls_->overlay || phase != kPhaseRunning) return;
             const std::string line = overlayText(now(), currentPart, driver_.fps, driver_.frameMs, controls_->paused,
@@ -141,6 +143,14 @@ public:
             act(controls_->onFrame(now()));
             if (driver_.resizedAt > 0 && platform::monotonicSeconds() - driver_.resizedAt > kSettle) {
                 driver_.resizedAt = 0.0;
+                reload();
+            }
+            // A saved file under data/ comes back in place once the writes
+            // have settled (an editor may write a file in several steps).
+            if (dataWatch_.changed()) dataChangedAt_ = platform::monotonicSeconds();
+            if (dataChangedAt_ > 0 && platform::monotonicSeconds() - dataChangedAt_ > kSettle) {
+                dataChangedAt_ = 0.0;
+                logPrintf("STUDIO> data/ changed: reloading\r\n");
                 reload();
             }
         }
@@ -212,6 +222,8 @@ private:
     StudioDriver& driver_;
     double startAt_;
     StudioControls* controls_ = nullptr;
+    platform::FolderWatch dataWatch_;
+    double dataChangedAt_ = 0.0;  // when data/ last changed; 0 once reloaded
 };
 
 }  // namespace
