@@ -240,8 +240,8 @@ bool startRecorder(Recorder& r, const std::string& socket) {
         }
         pa_threaded_mainloop_wait(r.loop);
     }
-    pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(kRate), 2};
-    r.stream = pa_stream_new(r.context, "monitor", &spec, nullptr);
+    pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(kRate), 2};
+    r.stream = pa_stream_new(r.context, "monitor", &format, nullptr);
     pa_stream_set_state_callback(r.stream, streamState, &r);
     pa_stream_set_read_callback(r.stream, streamRead, &r);
     pa_buffer_attr attr{};

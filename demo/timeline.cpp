@@ -10,13 +10,18 @@
 #include "fx/pace.h"
 #include "fx/random.h"
 
-Timeline::~Timeline() {
+// Layers, tracks and the pool's effects, all let go.
+void Timeline::releaseEffects() {
     layers.clear();
     for (ParamTrack& track : tracks) delete track.curve;
     tracks.clear();
     for (Effect* effect : pool) delete effect;
     pool.clear();
     cursor_ = pool.end();
+}
+
+Timeline::~Timeline() {
+    releaseEffects();
     partTable.clear();
     registry.clearRegistry();
 }
@@ -82,12 +87,7 @@ void Timeline::preload() {
 }
 
 void Timeline::rewind() {
-    layers.clear();
-    for (ParamTrack& track : tracks) delete track.curve;
-    tracks.clear();
-    for (Effect* effect : pool) delete effect;
-    pool.clear();
-    cursor_ = pool.end();
+    releaseEffects();
     // What preload noted of each part refers to the effects just deleted.
     for (PartTrigger& entry : partTable) {
         entry.fired = false;

@@ -145,6 +145,7 @@ protected:
     virtual void renderUnseen(float t) { (void)t; }
 
 private:
+    void releaseEffects();
     void step(float t, bool draw);
 
     int32_t firedParts_ = 0;
