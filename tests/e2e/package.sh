@@ -36,6 +36,12 @@ desktop-file-validate "$root/usr/share/applications/quillon.desktop" || fail "th
 icon=$(sed -n 's/^Icon=//p' "$root/usr/share/applications/quillon.desktop")
 exe=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/quillon.desktop")
 [ -x "$root/usr/bin/$exe" ] || fail "the menu entry runs $exe, which the package lacks"
+# Every program comes with its manual page, and the studio runs from the package.
+for program in quillon quillon-studio quillon-capture quillon-assets quillon-datagen; do
+  [ -x "$root/usr/bin/$program" ] || fail "the package lacks $program"
+  [ -f "$root/usr/share/man/man1/$program.1.gz" ] || fail "the package lacks the manual page of $program"
+done
+"$root/usr/bin/quillon-studio" --help | grep -q "^usage: quillon-studio" || fail "quillon-studio --help does not run"
 for size in 16 32 48 256; do
   png="$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"
   [ "$(identify -format '%wx%h' "$png" 2>/dev/null)" = "${size}x${size}" ] || fail "no ${size}px icon $icon.png"
