@@ -646,7 +646,11 @@ PathSet journeyPaths(const EyeHeight& eye) {
 
 // Around the great star on its lit side: from 55 degrees to one side of the
 // light's direction to 55 degrees to the other, rising and falling, while
-// the point looked at circles its middle.
+// the point looked at circles the star's rim, between its notches and its
+// tips. The zoom tracks narrow this camera's view to a tenth of its width:
+// from this far off, and looking at the rim rather than the middle, the
+// narrowest view still holds a tip or an edge against the sky instead of
+// one facet filling the frame.
 PathSet heroPaths(const EyeHeight& eye) {
     Vec3 hero = heroCentre(eye);
     Vec3 flat = normalize({kLight.x, kLight.y, 0.0f}), side = {-flat.y, flat.x, 0.0f};
@@ -656,11 +660,11 @@ PathSet heroPaths(const EyeHeight& eye) {
         float s = float(i) / float(n - 1);
         float az = (-55.0f + 110.0f * s) * kPi / 180.0f;
         float el = (24.0f + 14.0f * std::sin(2.0f * kPi * s)) * kPi / 180.0f;
-        float r = 420.0f - 70.0f * std::sin(kPi * s);
+        float r = 560.0f - 60.0f * std::sin(kPi * s);
         Vec3 dir = (flat * std::cos(az) + side * std::sin(az)) * std::cos(el) + Vec3{0, 0, std::sin(el)};
         eyes.push_back(hero + dir * r);
         float a = 2.0f * kPi * 3.0f * s;
-        targets.push_back(hero + side * (14.0f * std::cos(a)) + Vec3{0, 0, 14.0f * std::sin(a)});
+        targets.push_back(hero + side * (85.0f * std::cos(a)) + Vec3{0, 0, 85.0f * std::sin(a)});
     }
     PathSet set;
     set.paths = {eyes, targets};
