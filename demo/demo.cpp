@@ -51,8 +51,11 @@ void Demo::render() { pass(false); }
 
 void Demo::pass(bool hidden) {
     if (phase != kPhaseRunning) return;
+    const float t = clockSeconds();
+    if (!hidden) redrawSkippedPass(t);
+    skipped_.pending = false;
     hiddenPass_ = hidden;
-    advance(clockSeconds());
+    advance(t);
     hiddenPass_ = false;
 }
 
@@ -77,14 +80,44 @@ void unseen(Draw draw) {
 void Demo::renderLayers(float t) {
     const int32_t width = currentDriver ? currentDriver->width : 0;
     const int32_t height = currentDriver ? currentDriver->height : 0;
-    if (!hiddenPass_ || !skipHiddenPixels || !nextPassPaintsOver(t, width, height)) {
+    const float until = hiddenPass_ && skipHiddenPixels ? paintedOverUntil(t, width, height) : t;
+    if (!(until > t)) {
         Timeline::renderLayers(t);
         return;
     }
     // What the layers leave for the next pass (GL state, matrices) is as
-    // drawn; their pixels would be painted over.
+    // drawn; their pixels would be painted over, unless the render pass
+    // reads its clock at until or later.
+    skipped_.pending = true;
+    skipped_.t = t;
+    skipped_.until = until;
+    glGetIntegerv(GL_MATRIX_MODE, &skipped_.matrixMode);
+    glGetFloatv(GL_MODELVIEW_MATRIX, skipped_.modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, skipped_.projection);
+    glGetFloatv(GL_TEXTURE_MATRIX, skipped_.texture);
+    glGetIntegerv(GL_VIEWPORT, skipped_.viewport);
     unseen([&] { Timeline::renderLayers(t); });
     ++hiddenPassesSkipped;
+}
+
+// A part that fires at t would let the skipped update pass show: its
+// layers are drawn again as they were, from the matrices and viewport they
+// started with. Rendering changes no effect, and nothing has stepped the
+// timeline since, so the pixels are those the update pass would have drawn.
+void Demo::redrawSkippedPass(float t) {
+    if (!skipped_.pending || t < skipped_.until) return;
+    const SkippedPass& s = skipped_;
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixf(s.texture);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(s.projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(s.modelview);
+    glMatrixMode(GLenum(s.matrixMode));
+    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    seedRandomFromTime(s.t);
+    Timeline::renderLayers(s.t);
+    ++hiddenPassesRedrawn;
 }
 
 void Demo::renderUnseen(float t) {

@@ -5,7 +5,10 @@
 // timeline to the music position, so every frame is drawn twice. Where the
 // render pass paints over the whole frame, the update pass runs every
 // command but rasterizes nothing (an empty scissor box): its picture could
-// never show. Its onPartStart is the script (demo/script.h). The demo ends
+// never show. Whether it paints over depends on the parts that fire in the
+// render pass, so on the render pass's clock: when that clock has gone past
+// where the update pass was sure of it, the update pass is drawn again,
+// shown, before the render pass. Its onPartStart is the script (demo/script.h). The demo ends
 // the process itself: when part 33 fires, and when the run ends (shutdown).
 //
 // Two seams for tests and offline tools: clockMs (where the frame step
@@ -49,8 +52,10 @@ public:
 
     // False rasterizes the update pass always, as the render pass does.
     bool skipHiddenPixels = true;
-    // Update passes that rasterized nothing, since the start.
+    // Update passes that rasterized nothing, since the start, and those of
+    // them drawn again after all because the render pass came too late.
     int64_t hiddenPassesSkipped = 0;
+    int64_t hiddenPassesRedrawn = 0;
 
 protected:
     // The position the frame step runs at, in milliseconds: the music's.
@@ -68,7 +73,19 @@ protected:
 
 private:
     void pass(bool hidden);
+    void redrawSkippedPass(float t);
     Effect*& member(Slot slot);
     bool hiddenPass_ = false;
+    // The update pass of this frame that rasterized nothing: its clock, the
+    // render clock from which it would show, and the matrices and viewport
+    // it started with.
+    struct SkippedPass {
+        bool pending = false;
+        float t = 0.0f;
+        float until = 0.0f;
+        int32_t matrixMode = 0;
+        float modelview[16] = {}, projection[16] = {}, texture[16] = {};
+        int32_t viewport[4] = {};
+    } skipped_;
     Effect* nowhere_ = nullptr;  // what Slot::None refers to
 };

@@ -195,7 +195,7 @@ void Timeline::step(float t, bool draw) {
     onFrame(t, t - currentPartStart, currentPart);
 }
 
-bool Timeline::nextPassPaintsOver(float t, int32_t width, int32_t height) const {
+float Timeline::paintedOverUntil(float t, int32_t width, int32_t height) const {
     using Kind = Footprint::Kind;
     // The pass at t leaves the last viewport its layers set.
     std::optional<Footprint> start;
@@ -219,7 +219,7 @@ bool Timeline::nextPassPaintsOver(float t, int32_t width, int32_t height) const 
         return paintsOver(footprints, start ? &*start : nullptr, width, height);
     };
     const std::vector<Layer> now(layers.begin(), layers.end());
-    if (!paints(now, tracked)) return false;
+    if (!paints(now, tracked)) return -std::numeric_limits<float>::infinity();
 
     // Each time a part may come due at, the entries due by then fire in
     // table order, as advance fires them.
@@ -238,8 +238,8 @@ bool Timeline::nextPassPaintsOver(float t, int32_t width, int32_t height) const 
             next.insert(next.end(), entry.layers.begin(), entry.layers.end());
             animated.insert(animated.end(), entry.trackedEffects.begin(), entry.trackedEffects.end());
         }
-        if (!paints(next, animated)) return false;
+        if (!paints(next, animated)) return due;
     }
-    return true;
+    return t + kPaintOverHorizon;
 }
 

@@ -118,12 +118,15 @@ public:
     // The clock of the last step.
     float clock() const { return clock_; }
 
-    // True when a pass drawn after a pass at t paints over every pixel of a
+    // How long a pass drawn after a pass at t paints over every pixel of a
     // width x height frame, colour and depth (demo/overdraw.h), whatever the
-    // pass at t drew: with the layers as they are, and as they would be if
-    // parts due within kPaintOverHorizon seconds fired first. Effects that
-    // a track animates do not count as covering: the track may change them.
-    bool nextPassPaintsOver(float t, int32_t width, int32_t height) const;
+    // pass at t drew: the next pass does when its clock reads before the
+    // time returned, parts due by then having fired first. Minus infinity
+    // when the layers as they are do not; parts due kPaintOverHorizon
+    // seconds or more after t are not looked at, so it is at most t plus
+    // that. Effects that a track animates do not count as covering: the
+    // track may change them.
+    float paintedOverUntil(float t, int32_t width, int32_t height) const;
     static constexpr float kPaintOverHorizon = 1.0f;
 
     EffectRegistry registry;

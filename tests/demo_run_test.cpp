@@ -239,8 +239,15 @@ protected:
         }
         return readings_[next_++];
     }
+    // The frame in which the last part fires is presented, as the studio
+    // presents it; the next pass ends the run.
+    void onFrame(float t, float partTime, int32_t part) override {
+        if (part == kLastPart && ++lastPartPasses == 1) return;
+        Demo::onFrame(t, partTime, part);
+    }
     void endProcess(int status) override {
-        std::printf("skipped %lld\n", static_cast<long long>(hiddenPassesSkipped));
+        std::printf("skipped %lld redrawn %lld\n", static_cast<long long>(hiddenPassesSkipped),
+                    static_cast<long long>(hiddenPassesRedrawn));
         std::fflush(stdout);
         Demo::endProcess(status);
     }
@@ -248,6 +255,7 @@ protected:
 private:
     std::vector<float> readings_;
     size_t next_ = 0;
+    int lastPartPasses = 0;
 };
 
 // The lines "frame ..." and "skipped N" of a run at 200x150.
@@ -281,7 +289,8 @@ namespace {
 
 // Every part's frames, pass by pass: the first frame of each part has it
 // come due in the render pass, then frames at the part's start, a little
-// later and in its middle, then part 33, which ends the production.
+// later and in its middle. Part 33 ends the production: the frame where it
+// fires is presented, then one more pass ends the run.
 std::vector<float> everyPartReadings() {
     std::vector<float> readings;
     auto frame = [&](float update, float render) {
@@ -296,7 +305,8 @@ std::vector<float> everyPartReadings() {
         frame(start + 0.05f, start + 0.05f);
         for (float t = start + 0.25f; t < next; t += (next - start) > 20.0f ? 150.0f : 0.6f) frame(t, t + 0.01f);
     }
-    frame(table.back().time, table.back().time);
+    frame(table.back().time - 0.001f, table.back().time);
+    frame(table.back().time + 0.05f, table.back().time + 0.05f);
     return readings;
 }
 
@@ -316,6 +326,11 @@ TEST(DemoRun, SkippingTheHiddenPassChangesNoPresentedFrame) {
     ASSERT_EQ(drawn.size(), skipped.size());
     for (size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(drawn[i], skipped[i]) << "presented frame " << i;
     // Most frames of the production have an opaque background in the render
-    // pass; a run that skipped nothing would prove nothing.
-    EXPECT_GT(std::stoll(skippedCount.substr(8)), int64_t(drawn.size()) / 2) << skippedCount;
+    // pass; a run that skipped nothing would prove nothing. Where a part
+    // that does not paint over comes due in the render pass, the skipped
+    // pass is drawn again.
+    long long skippedPasses = 0, redrawnPasses = 0;
+    ASSERT_EQ(std::sscanf(skippedCount.c_str(), "skipped %lld redrawn %lld", &skippedPasses, &redrawnPasses), 2);
+    EXPECT_GT(skippedPasses, int64_t(drawn.size()) / 2) << skippedCount;
+    EXPECT_GT(redrawnPasses, 0) << skippedCount;
 }

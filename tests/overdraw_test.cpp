@@ -99,11 +99,12 @@ TEST(Overdraw, TheTimelineLooksAtItsLayersTracksAndTheNextPart) {
     TwoScenes timeline;
     timeline.preload();
     timeline.advance(5.0f);
-    EXPECT_TRUE(timeline.nextPassPaintsOver(5.0f, 100, 100));
-    // Part 2 may fire before the next pass: its layers alone paint nothing over.
     const float horizon = Timeline::kPaintOverHorizon;
-    EXPECT_FALSE(timeline.nextPassPaintsOver(10.0f - horizon * 0.5f, 100, 100));
-    EXPECT_TRUE(timeline.nextPassPaintsOver(10.0f - horizon * 1.5f, 100, 100));
+    EXPECT_EQ(timeline.paintedOverUntil(5.0f, 100, 100), 5.0f + horizon);
+    // Part 2's layers alone paint nothing over: a next pass from 10 s on can
+    // show what this one drew.
+    EXPECT_EQ(timeline.paintedOverUntil(10.0f - horizon * 0.5f, 100, 100), 10.0f);
+    EXPECT_EQ(timeline.paintedOverUntil(10.0f - horizon * 1.5f, 100, 100), 10.0f - horizon * 0.5f);
 }
 
 TEST(Overdraw, AnAnimatedBackgroundDoesNotCount) {
@@ -112,13 +113,13 @@ TEST(Overdraw, AnAnimatedBackgroundDoesNotCount) {
     std::next(timeline.partTable.begin())->time = 50.0f;  // part 2 after part 3
     timeline.preload();
     timeline.advance(5.0f);
-    EXPECT_TRUE(timeline.nextPassPaintsOver(5.0f, 100, 100));
+    EXPECT_GT(timeline.paintedOverUntil(5.0f, 100, 100), 5.0f);
     // Part 3's track is about to start on the background.
-    EXPECT_FALSE(timeline.nextPassPaintsOver(19.5f, 100, 100));
+    EXPECT_EQ(timeline.paintedOverUntil(19.5f, 100, 100), 20.0f);
     timeline.advance(20.0f);
-    EXPECT_FALSE(timeline.nextPassPaintsOver(20.0f, 100, 100));
+    EXPECT_LT(timeline.paintedOverUntil(20.0f, 100, 100), 20.0f);
     timeline.advance(21.5f);  // the track has ended
-    EXPECT_TRUE(timeline.nextPassPaintsOver(21.5f, 100, 100));
+    EXPECT_GT(timeline.paintedOverUntil(21.5f, 100, 100), 21.5f);
 }
 
 }  // namespace
