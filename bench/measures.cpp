@@ -108,6 +108,10 @@ public:
     ~ProbedEffect() override { delete inner_; }
     ErrorCode init(const char* parameters) override { return inner_->init(parameters); }
     void setParam(int32_t id, float value) override { inner_->setParam(id, value); }
+    // The demo skips the update pass's pixels by what the effects claim, and
+    // the effects' look follows the time they were shown: both as unwrapped.
+    void elapse(double seconds) override { inner_->elapse(seconds); }
+    Footprint footprint() const override { return inner_->footprint(); }
     void render(float t) override {
         counter_.begin(kind_);
         inner_->render(t);
