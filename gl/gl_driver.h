@@ -2,10 +2,12 @@
 // window (a popup in the selected mode when full screen, else a captioned
 // window), gives it a double-buffered pixel format with colorBits and
 // depthBits, makes a GL context current and presents one frame per endFrame.
-// Its DialogPage part is the "OpenGL" tab of the setup dialog.
+// Its PictureService part makes surfaces that remember it; its DialogPage
+// part is the "OpenGL" tab of the setup dialog.
 #pragma once
 #include "kernel/dialog_page.h"
 #include "kernel/os.h"
+#include "modules/picture_service.h"
 
 namespace platform {
 struct Drawable;
@@ -13,7 +15,7 @@ struct GlContext;
 struct DisplayMode;
 }  // namespace platform
 
-class GlDriver : public Driver, public DialogPage {
+class GlDriver : public Driver, public PictureService, public DialogPage {
 public:
     GlDriver();
     ~GlDriver() override;
@@ -25,6 +27,8 @@ public:
     ErrorCode start() override;
     void stop() override;
     bool endFrame() override;
+
+    // PictureService: its surfaces remember this driver
     Image* createSurface() override;
 
     // SetupPage: the video page

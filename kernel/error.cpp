@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/os.h"
 #include "kernel/textbuffer.h"
 
 namespace {
@@ -20,6 +19,7 @@ char* customMessage = nullptr;
 char logPath[4096] = "log.txt";
 char* composedText = nullptr;  // last text built for IoError or CustomError
 TextBuffer memoryLog;
+LogSink* sink = nullptr;
 
 void releaseComposed() {
     std::free(composedText);
@@ -97,8 +97,7 @@ int logPrintf(const char* format, ...) {
         std::fclose(file);
     }
     memoryLog.append(message, length);
-    if (memoryLog.text)
-        if (OsBase* os = OsBase::instance()) os->showLog(memoryLog.text);
+    if (memoryLog.text && sink) sink->showLog(memoryLog.text);
     errno = savedErrno;
     return n;
 }
@@ -121,6 +120,10 @@ void clearFileFailure() { fileFailureNoted = false; }
 const char* logText() { return memoryLog.text; }
 
 void clearLog() { memoryLog.clear(); }
+
+void setLogSink(LogSink* newSink) { sink = newSink; }
+
+LogSink* logSink() { return sink; }
 
 void setLogFile(const char* path) {
     if (!path || !path[0]) path = kDefaultLogFile;

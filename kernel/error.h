@@ -8,7 +8,9 @@
 // logPrintf appends every message to log.txt in the working directory, or to
 // the file setLogFile names (the file is opened and closed per message,
 // never truncated), keeps the whole
-// log in memory and refreshes the setup dialog's log panel through the Os.
+// log in memory and hands the memory log to the installed LogSink (the Os
+// installs itself, which refreshes the setup dialog's log panel). The log
+// knows nothing of its sink beyond this interface.
 // All of this runs on the main thread only.
 #pragma once
 #include <cstdint>
@@ -55,6 +57,20 @@ const char* logText();
 
 // Empties the memory log; log.txt keeps everything.
 void clearLog();
+
+// What is shown the whole memory log after every message.
+class LogSink {
+public:
+    virtual void showLog(const char* text) = 0;
+
+protected:
+    ~LogSink() = default;
+};
+
+// The sink every message's memory log goes to; null (the start) shows it
+// nowhere. The sink stays installed until it is replaced or removed.
+void setLogSink(LogSink* sink);
+LogSink* logSink();
 
 // The file every message is appended to: "log.txt" (in the working
 // directory) until setLogFile names another; null or "" restores it. A path

@@ -10,10 +10,15 @@ namespace {
 OsBase* kernelInstance = nullptr;
 }
 
-OsBase::OsBase() { kernelInstance = this; }
+// The log shows itself through the Os while it exists.
+OsBase::OsBase() {
+    kernelInstance = this;
+    setLogSink(this);
+}
 
 OsBase::~OsBase() {
     if (kernelInstance == this) kernelInstance = nullptr;
+    if (logSink() == this) setLogSink(nullptr);
 }
 
 OsBase* OsBase::instance() { return kernelInstance; }

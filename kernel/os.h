@@ -20,7 +20,6 @@ struct Message;
 using WindowProcedure = bool (*)(Window* window, const Message& message);
 }  // namespace platform
 
-class Image;
 class App;
 class Driver;
 class SetupPage;
@@ -30,6 +29,8 @@ class FrameInput;
 // width and height, the demo's loading screen calls its endFrame.
 extern Driver* currentDriver;
 
+// A driver that also offers pictures derives from PictureService
+// (modules/picture_service.h) beside this.
 class Driver {
 public:
     bool enabled = false;  // "use this driver"
@@ -44,14 +45,6 @@ public:
     virtual void stop() {}
     virtual bool endFrame() { return false; }    // true ends the run
     virtual bool beginFrame() { return false; }  // true ends the run
-
-    // The picture service: image objects read from BMP and TGA files.
-    virtual Image* createImage();
-    virtual ErrorCode loadImage(const char* directory, const char* file, Image** image);
-    virtual ErrorCode loadImageResized(const char* directory, const char* file, Image** image, int32_t width,
-                                       int32_t height);
-    virtual Image* createSurface();
-    virtual ErrorCode loadSurface(const char* directory, const char* file, Image** image);
 };
 
 class App {
@@ -116,7 +109,8 @@ public:
 using ThreadProcedure = void* (*)(void* parameter);
 using ThreadHandle = void*;
 
-class OsBase {
+// The Os is the log's sink while it exists (it installs itself).
+class OsBase : public LogSink {
 public:
     OsBase();
     virtual ~OsBase();
@@ -134,7 +128,7 @@ public:
     virtual void disableAllDrivers();
     virtual ThreadHandle startThread(ThreadProcedure procedure, void* parameter, int priority) = 0;
     virtual void killThread(ThreadHandle thread) = 0;
-    virtual void showLog(const char* text) = 0;
+    void showLog(const char* text) override = 0;
     virtual void openUrl(const char* url) = 0;
     virtual void playVideo(const char* ignored) = 0;
 

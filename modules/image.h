@@ -1,6 +1,6 @@
 // Image objects: 32-bit pixels read from 24-bit BMP files and from 24- or
 // 32-bit TGA files (raw or run-length encoded), made and loaded through the
-// Driver's picture service (kernel/os.h).
+// picture service a driver offers (modules/picture_service.h).
 //
 // Each pixel holds the bytes blue, green, red, alpha in memory order (the
 // value 0xAARRGGBB as a little-endian word); 24-bit sources get alpha 255.
@@ -50,7 +50,7 @@ protected:
     bool allocate(int32_t w, int32_t h);  // replaces the pixels; false when it cannot
 };
 
-// Made by Driver::createImage. The fields are kept for the service's users;
+// Made by PictureService::createImage. The fields are kept for the service's users;
 // no operation reads them.
 class StoredImage : public Image {
 public:
@@ -62,7 +62,7 @@ public:
     int32_t constructedHeight = 0;
 };
 
-// Made by the default Driver::createSurface.
+// Made by the default PictureService::createSurface.
 class SurfaceImage : public Image {
 public:
     virtual void refresh() {}

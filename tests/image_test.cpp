@@ -1,5 +1,5 @@
 // Image objects: the BMP and TGA readers, Image::load and its path and
-// reader choice, resize, and the Driver's picture service (slots 8 to 12).
+// reader choice, resize, and the picture service a driver offers.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "gl/gl_driver.h"
-#include "kernel/os.h"
 #include "modules/image.h"
+#include "modules/picture_service.h"
 #include "tests/support/asset_bytes.h"
 #include "tests/support/test_support.h"
 
@@ -243,7 +243,7 @@ TEST(DriverPictures, MakersAndLoaders) {
     test::TempDir dir;
     test::writeBytes("a.bmp", test::bmp24(2, 3, rgbRamp(6)));
     test::writeBytes("bad.bmp", "BM");
-    Driver driver;
+    PictureService driver;  // the defaults every driver inherits
     std::unique_ptr<Image> stored(driver.createImage());
     ASSERT_TRUE(dynamic_cast<StoredImage*>(stored.get()));
     EXPECT_EQ(stored->width, 0);

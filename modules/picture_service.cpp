@@ -1,9 +1,9 @@
-// The Driver's picture service: image objects made by the two makers and
-// filled by the three loaders. The loaders call the makers through the
+// The picture service's defaults. The loaders call the makers through the
 // interface, so a driver that overrides a maker gets its own kind of image.
+#include "modules/picture_service.h"
+
 #include <new>
 
-#include "kernel/os.h"
 #include "modules/image.h"
 
 namespace {
@@ -20,24 +20,24 @@ ErrorCode handOut(Image* image, ErrorCode result, Image** out) {
 
 }  // namespace
 
-Image* Driver::createImage() { return new (std::nothrow) StoredImage(0, 0); }
+Image* PictureService::createImage() { return new (std::nothrow) StoredImage(0, 0); }
 
-ErrorCode Driver::loadImage(const char* directory, const char* file, Image** image) {
+ErrorCode PictureService::loadImage(const char* directory, const char* file, Image** image) {
     Image* made = createImage();
     if (!made) return Failed;
     return handOut(made, made->load(directory, file), image);
 }
 
-ErrorCode Driver::loadImageResized(const char* directory, const char* file, Image** image, int32_t width,
+ErrorCode PictureService::loadImageResized(const char* directory, const char* file, Image** image, int32_t width,
                                    int32_t height) {
     Image* made = createImage();
     if (!made) return Failed;
     return handOut(made, made->loadResized(directory, file, width, height), image);
 }
 
-Image* Driver::createSurface() { return new (std::nothrow) SurfaceImage; }
+Image* PictureService::createSurface() { return new (std::nothrow) SurfaceImage; }
 
-ErrorCode Driver::loadSurface(const char* directory, const char* file, Image** image) {
+ErrorCode PictureService::loadSurface(const char* directory, const char* file, Image** image) {
     Image* made = createSurface();
     if (!made) return Failed;
     return handOut(made, made->load(directory, file), image);
