@@ -6,6 +6,7 @@
 # named with what is wrong, the rest stay ok, and the exit status is 1.
 set -euo pipefail
 tool="${QUILLON_BUILD_DIR:?}/quillon-assets"
+gen="$QUILLON_BUILD_DIR/quillon-datagen"
 source_dir=${QUILLON_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -16,8 +17,14 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 "$tool" --help | grep -q "check \[DIR\]" || fail "--help does not explain check"
 
+# How many files the production has and when it ends are the script's.
+count=$("$gen" --list | grep -c .) || fail "the generator cannot list the production's files"
+end=$("$gen" --end) || fail "the generator cannot say when the production ends"
+end=$(printf '%.1f' "$end")
+end=${end//./\\.}
+
 out=$("$tool" check "$source_dir") || fail "check of the generated data failed: $out"
-echo "$out" | grep -q "^24 files: 24 ok, 0 missing, 0 broken$" || fail "unexpected summary: $out"
+echo "$out" | grep -q "^$count files: $count ok, 0 missing, 0 broken$" || fail "unexpected summary: $out"
 echo "$out" | grep -Eq '^  ok +\./data/qv3\.mp3 +MP3, [0-9]+\.[0-9] s$' || fail "the music is not reported: $out"
 
 # The same files by links, three of them spoilt.
@@ -39,7 +46,7 @@ echo "$out" | grep -Eq '^  BROKEN +\./data/champi/champiworld\.3ds +not a readab
   fail "the cut scene is not named: $out"
 echo "$out" | grep -Eq '^  BROKEN +\./data/etoile-donuts/camera_line_invert2\.spl ' ||
   fail "the empty spline file is not named: $out"
-echo "$out" | grep -Eq '^  BROKEN +\./data/qv3\.mp3 +MP3, [0-9.]+ s: shorter than the production \(832\.5 s\)$' ||
+echo "$out" | grep -Eq '^  BROKEN +\./data/qv3\.mp3 +MP3, [0-9.]+ s: shorter than the production \('"$end"' s\)$' ||
   fail "the short music is not named: $out"
-echo "$out" | grep -q "^24 files: 20 ok, 1 missing, 3 broken$" || fail "unexpected summary: $out"
+echo "$out" | grep -q "^$count files: $((count - 4)) ok, 1 missing, 3 broken$" || fail "unexpected summary: $out"
 echo "quillon-assets check: ok"

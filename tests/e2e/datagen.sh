@@ -62,12 +62,14 @@ for p in "${paths[@]}"; do
          if (line != NR + 1) exit 1 }' "$work/a/$p" || fail "$p is not a text path file with two paths or more"
 done
 
-# Music: 44.1 kHz stereo MP3, long enough for the last part at 832.5 s.
+# Music: 44.1 kHz stereo MP3, long enough for the production's end (the
+# last part's start) and not much longer.
 read -r codec rate channels < <(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels \
   -of default=noprint_wrappers=1:nokey=1 "$work/a/qv3.mp3" | tr '\n' ' '; echo)
 [ "$codec $rate $channels" = "mp3 44100 2" ] || fail "music is $codec $rate Hz $channels channels"
 duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/a/qv3.mp3")
-awk -v d="$duration" 'BEGIN { exit !(d >= 832.5 && d < 840) }' || fail "music lasts $duration s"
+end=$("$gen" --end) || fail "the generator cannot say when the production ends"
+awk -v d="$duration" -v e="$end" 'BEGIN { exit !(d >= e && d < e + 7.5) }' || fail "music lasts $duration s, the production $end s"
 decoded=$(mpg123 -q -t "$work/a/qv3.mp3" 2>&1) || fail "mpg123 cannot decode the music: $decoded"
 
 # A hit at the start of every part that flashes.

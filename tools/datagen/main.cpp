@@ -1,5 +1,5 @@
 // quillon-datagen [--no-music | --music-seconds S] <data folder>
-// quillon-datagen --list | --flashes
+// quillon-datagen --list | --flashes | --end
 // quillon-datagen --icons <icon folder>
 //
 // Writes the production's assets into the data folder (normally ./data):
@@ -10,9 +10,11 @@
 // was written.
 //
 // --list prints the production's files (the script's productionFiles, one
-// a line, relative to the data folder) and --flashes the start times of the
-// parts that flash, where the music has its hits: the Makefile and the
-// tests ask the script through these instead of keeping copies.
+// a line, relative to the data folder), --flashes the start times of the
+// parts that flash, where the music has its hits, and --end the time the
+// production ends (its last part's start), which the music must reach: the
+// Makefile and the tests ask the script through these instead of keeping
+// copies.
 //
 // --icons writes the program's menu icon instead, at every size, in the
 // icon theme's folder layout (<n>x<n>/apps/quillon.png).
@@ -51,6 +53,10 @@ int main(int argc, char** argv) {
         for (int32_t part : flashingParts()) std::printf("%g\n", double(scriptPartTime(part)));
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--end") == 0) {
+        std::printf("%g\n", double(scriptPartTable().back().time));
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--icons") == 0 && argv[2][0] != '\0')
         return generateIcons(argv[2]) ? 0 : 1;
     bool music = true;
@@ -76,7 +82,7 @@ int main(int argc, char** argv) {
     if (dir.empty()) {
         std::fprintf(stderr,
                      "usage: quillon-datagen [--no-music | --music-seconds S] <data folder>\n"
-                     "       quillon-datagen --list | --flashes\n"
+                     "       quillon-datagen --list | --flashes | --end\n"
                      "       quillon-datagen --icons <icon folder>\n");
         return 2;
     }
