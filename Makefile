@@ -4,8 +4,8 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# CI (CI=true, as .ci/run sets it) builds with warnings as errors (the
-# sanitizer and fuzz builds, with their own compilers' warnings, do not).
+# CI (CI=true, as .ci/run sets it) builds with warnings as errors: the
+# main, sanitizer (GCC) and fuzz (clang) builds alike.
 WERROR := -DQUILLON_WERROR=$(if $(filter true,$(CI)),ON,OFF)
 
 .PHONY: deps build data run test sanitize fuzz fuzz-ci fuzz-long bench install package clean
@@ -54,7 +54,7 @@ test: deps build data
 
 # The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON >/dev/null
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON $(WERROR) >/dev/null
 	@cmake --build build-asan -j$(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j$(JOBS) -E '^e2e\.'
 
@@ -69,7 +69,7 @@ FUZZ_TIMEOUT ?= 10
 FUZZ_KEEP ?= 0
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_FUZZ=ON \
-	  -DQUILLON_SANITIZE=ON >/dev/null
+	  -DQUILLON_SANITIZE=ON $(WERROR) >/dev/null
 	@cmake --build build-fuzz -j$(JOBS) --target quillon-fuzz
 	./fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_MAX_LEN) $(FUZZ_TIMEOUT) $(FUZZ_KEEP)
 

@@ -130,7 +130,6 @@ private:
     std::vector<std::unique_ptr<Widget>> widgets_;  // one per control, same order
     bool updating_ = false;
     Rect shownRect_;
-    bool mappedOnce_ = false;
 };
 
 Control* controlOf(Widget* w) {
