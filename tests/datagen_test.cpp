@@ -251,6 +251,12 @@ TEST_F(GeneratedData, CamerasLookAtLitSidesAndNeverEnterTheScenes) {
             if (dx * dx + dy * dy < 80.0 * 80.0) top = std::max(top, v.z);
         }
         EXPECT_GT(eye[i].z - top, 20.0);
+        // The closing takes the whole path in 755.6 s: 10 s on, the view
+        // must have turned well away, or the closing looks like a still.
+        size_t later = i + size_t(std::lround(10.0 / 755.6 * double(eye.size() - 1)));
+        if (later < eye.size()) {
+            EXPECT_LT(dot(look, unit(target[later] - eye[later])), std::cos(30.0 * M_PI / 180.0)) << "turns within 10 s";
+        }
     }
 
     SplinePathList orbit = readSplinePathsText(path("etoile-donuts/camera_line_invert2.spl").c_str());

@@ -426,8 +426,8 @@ bool mushroomPicture(const std::string& path) {
     paint(img, [&](float x, float y) {
         if (x < half && y < half) {
             float v = y / float(half);
-            Vec3 sky = lerp(rgb(0.06f, 0.07f, 0.24f), rgb(0.42f, 0.22f, 0.42f), smoothstep(0.0f, 0.75f, v));
-            sky = lerp(sky, rgb(0.95f, 0.55f, 0.3f), smoothstep(0.6f, 1.0f, v));
+            Vec3 sky = lerp(rgb(0.2f, 0.22f, 0.5f), rgb(0.78f, 0.48f, 0.58f), smoothstep(0.0f, 0.5f, v));
+            sky = lerp(sky, rgb(1.0f, 0.8f, 0.52f), smoothstep(0.45f, 0.85f, v));
             float cloud = smoothstep(0.5f, 0.8f, fbm(x * 0.012f, y * 0.04f, 5, 311u));
             return lerp(sky, rgb(0.95f, 0.7f, 0.6f), cloud * 0.35f * (0.3f + v));
         }

@@ -155,6 +155,39 @@ void addCone(Mesh& m, Vec3 base, float radius, float height, int n) {
     }
 }
 
+// A boulder: a ring-and-pole sphere whose corners stand out and sink in at
+// random, squashed to sit low, so that its facets catch the light unevenly.
+// Every corner stays on its own ray from the centre, which keeps the
+// surface closed and its winding outward.
+void addRock(Mesh& m, Rng& rng, Vec3 centre, float radius) {
+    const int nu = 7, rings = 3;
+    uint32_t top = m.add(centre + Vec3{0, 0, radius * rng.range(0.55f, 0.85f)});
+    uint32_t bottom = m.add(centre + Vec3{0, 0, -radius * 0.6f});
+    uint32_t first = uint32_t(m.vertices.size());
+    float turn = rng.range(0.0f, 2.0f * kPi);
+    for (int j = 0; j < rings; ++j) {  // j = 0 is the highest ring
+        float v = kPi * (0.5f - float(j + 1) / float(rings + 1));
+        for (int i = 0; i < nu; ++i) {
+            float u = turn + 2.0f * kPi * (float(i) + 0.5f * float(j % 2)) / float(nu);
+            float r = radius * rng.range(0.65f, 1.3f);
+            m.add(centre + Vec3{r * std::cos(v) * std::cos(u), r * std::cos(v) * std::sin(u), 0.7f * r * std::sin(v)});
+        }
+    }
+    auto idx = [&](int i, int j) { return first + uint32_t(j * nu + (i % nu)); };
+    for (int i = 0; i < nu; ++i) {
+        m.tri(top, idx(i, 0), idx(i + 1, 0));
+        m.tri(bottom, idx(i + 1, rings - 1), idx(i, rings - 1));
+    }
+    // The rings are staggered by half a step, so each band is a strip of
+    // triangles rather than of quads.
+    for (int j = 0; j + 1 < rings; ++j)
+        for (int i = 0; i < nu; ++i) {
+            int shift = j % 2;  // the lower ring sits half a step further round when j is even
+            m.tri(idx(i, j), idx(i + shift, j + 1), idx(i + 1, j));
+            m.tri(idx(i + 1, j), idx(i + shift, j + 1), idx(i + 1 + shift, j + 1));
+        }
+}
+
 // Each connected part must be closed (every directed edge met once, and its
 // reverse once) and enclose a positive volume, which holds exactly when its
 // triangles are counter-clockwise seen from outside.
@@ -339,7 +372,11 @@ float terrain(float u, float w) {
     h = mix(h, -30.0f + 5.0f * rough, plain);
     float canyon = stretch(u, 4850.0f, 5800.0f, 120.0f);
     float wall = smoothstep(60.0f, 150.0f, aw);
-    h += canyon * (330.0f * wall * (0.8f + 0.4f * n) + 90.0f * wall * (valueNoise(p.x * 0.03f, p.y * 0.03f, 563u) - 0.5f) - 40.0f);
+    // The canyon's walls are broken into buttresses and gullies every
+    // hundred and fifty units or so, so that they catch the light in bands.
+    float ribs = std::fabs(std::sin(2.0f * kPi * u / 170.0f + 3.0f * valueNoise(p.x * 0.004f, p.y * 0.004f, 565u)));
+    h += canyon * (330.0f * wall * (0.8f + 0.4f * n) + 90.0f * wall * (valueNoise(p.x * 0.03f, p.y * 0.03f, 563u) - 0.5f) +
+                   150.0f * wall * (ribs - 0.5f) - 40.0f);
     float basin = stretch(u, 7100.0f, 8000.0f, 300.0f);
     h -= basin * 90.0f * (1.0f - smoothstep(300.0f, 700.0f, aw));
     h += 650.0f * smoothstep(8450.0f, 8850.0f, u) + 450.0f * smoothstep(-150.0f, -550.0f, u);
@@ -437,6 +474,19 @@ World mushroomWorld() {
         addPillar(m, world.standing, ground(u, side * rng.range(130.0f, 620.0f)), rng.range(10.0f, 28.0f),
                   40.0f + 230.0f * tall * tall);
     }
+    // Boulders beside the way, thickest in the canyon and on the heights:
+    // near the eye, they sweep through the view as it passes.
+    Rng rocks(6007);
+    for (float u = -100.0f; u < 8300.0f; u += rocks.range(18.0f, 46.0f)) {
+        float many = 0.35f + 0.65f * stretch(u, 4750.0f, 5900.0f, 100.0f) + 0.5f * stretch(u, 2400.0f, 3500.0f, 150.0f);
+        if (rocks.uniform() > many) continue;
+        float side = rocks.uniform() < 0.5f ? -1.0f : 1.0f, size = rocks.range(10.0f, 34.0f);
+        float w = side * rocks.range(85.0f + size, 330.0f);
+        if (stretch(u, 3650.0f, 4600.0f, 50.0f) > 0.5f && std::fabs(w) < 300.0f) continue;  // the plain stays open
+        Vec3 at = ground(u, w);
+        addRock(m, rocks, at + Vec3{0, 0, size * 0.2f}, size);
+        world.standing.push_back({at, size * 1.3f, at.z + size * 1.1f});
+    }
     // Giant mushrooms in the basin at the end.
     addMushroom(m, world.standing, ground(7700.0f, 330.0f), 4.0f);
     addMushroom(m, world.standing, ground(7900.0f, -280.0f), 6.0f);
@@ -444,8 +494,8 @@ World mushroomWorld() {
     // Forests: dense in the forest section, thinner elsewhere, with
     // clearings where the noise is low.
     int trees = 0;
-    for (float u = -200.0f; u < 8400.0f && trees < 1250; u += 26.0f) {
-        float density = 0.12f + 0.88f * stretch(u, 1200.0f, 2400.0f, 150.0f) + 0.4f * stretch(u, 2400.0f, 3600.0f, 150.0f) +
+    for (float u = -200.0f; u < 8400.0f && trees < 1700; u += 26.0f) {
+        float density = 0.2f + 0.88f * stretch(u, 1200.0f, 2400.0f, 150.0f) + 0.4f * stretch(u, 2400.0f, 3600.0f, 150.0f) +
                         0.3f * stretch(u, 4700.0f, 6000.0f, 150.0f) + 0.25f * stretch(u, 7000.0f, 8400.0f, 200.0f);
         for (float w = -760.0f; w <= 760.0f; w += 26.0f) {
             float jw = w + rng.range(-11.0f, 11.0f), ju = u + rng.range(-11.0f, 11.0f);
@@ -628,7 +678,7 @@ PathSet journeyPaths(const EyeHeight& eye) {
     auto lookedAt = [&](float u, float gone) {
         float drop = 45.0f + 60.0f * smoothstep(7100.0f, 7900.0f, u) + 40.0f * stretch(u, 3100.0f, 3500.0f, 150.0f);
         float swing = 2.0f * kPi * gone / period;
-        Vec3 gaze = kAcross * (170.0f * std::sin(swing)) + Vec3{0.0f, 0.0f, 130.0f * std::cos(swing) - drop};
+        Vec3 gaze = kAcross * (215.0f * std::sin(swing)) + Vec3{0.0f, 0.0f, 200.0f * std::cos(swing) - drop};
         return eyeAt(eye, u + lookAhead) + gaze;
     };
     const int n = 2400;
