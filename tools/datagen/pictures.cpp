@@ -216,9 +216,13 @@ Mask embolden(const Mask& m, int r) {
 }
 
 // Three names as large as the plate takes them, thickened, in one
-// saturated colour that pales to near white in the letters' middle rows,
-// over a glow of the same colour. The plate is added onto the cube scene,
-// so it can only brighten it: the letters are bright and the colour strong.
+// saturated colour at the strokes' edges that turns to white inside them.
+// The plate is added onto the cube scene, so it can only brighten it: what
+// makes a name read over the brightest cubes is the difference between
+// the strokes and the plate around them, so the strokes add as much as
+// they can (white holds every channel at full) and the plate around them
+// adds nothing (a glow there would brighten the ground the letters stand
+// on and lose them).
 bool greetingsPlate(const std::string& path, Font& bold, const std::vector<std::string>& names, Vec3 colour) {
     Image img(kSize, kSize);
     Mask text(kSize, kSize);
@@ -229,26 +233,19 @@ bool greetingsPlate(const std::string& path, Font& bold, const std::vector<std::
         bold.drawCentred(text, n, size, 256.0f, baseline);
         baseline += lineStep;
     }
-    Mask heavy = embolden(text, 4);
-    Mask wide = heavy, near = heavy;
-    blur(wide, 8);
-    blur(near, 3);
-    addMask(img, wide, colour * 0.5f);
-    addMask(img, near, colour * 0.7f);
-    for (int y = 0; y < kSize; ++y) {
-        // Within each line: the colour at the top and bottom, paler between.
-        float phase = std::fmod(float(y) - (firstBaseline - 96.0f) + lineStep * 4.0f, lineStep) / 96.0f;
-        float pale = 0.8f * std::sin(kPi * clamp01(phase));
-        Vec3 fill = lerp(colour, rgb(1.0f, 1.0f, 1.0f), pale);
+    Mask heavy = embolden(text, 5);
+    Mask inner = heavy;
+    blur(inner, 5);
+    for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             float c = heavy.get(x, y);
             if (c <= 0.0f) continue;
+            Vec3 fill = lerp(colour, rgb(1.0f, 1.0f, 1.0f), 0.8f * smoothstep(0.6f, 0.95f, inner.get(x, y)));
             float* p = img.at(x, y);
-            p[0] = p[0] * (1.0f - c) + fill.x * c;
-            p[1] = p[1] * (1.0f - c) + fill.y * c;
-            p[2] = p[2] * (1.0f - c) + fill.z * c;
+            p[0] = fill.x * c;
+            p[1] = fill.y * c;
+            p[2] = fill.z * c;
         }
-    }
     return save(path, img);
 }
 
@@ -339,7 +336,7 @@ bool burstBackground(const std::string& path) {
         Vec3 a = rgb(0.16f, 0.04f, 0.03f), b = rgb(0.05f, 0.01f, 0.05f);
         Vec3 c = lerp(b, a, w);
         float cloud = fbm(x * 0.008f, y * 0.008f, 5, 91u);
-        float quiet = 0.25f + 0.75f * smoothstep(0.35f, 0.95f, d);
+        float quiet = 0.12f + 0.88f * smoothstep(0.4f, 1.0f, d);
         float grain = valueNoise(x * 0.9f, y * 0.9f, 93u) * 0.02f;
         Vec3 rim = rgb(0.85f, 0.3f, 0.1f) * (smoothstep(0.95f, 1.4f, d) * (0.3f + 0.7f * w));
         return c * ((0.6f + 0.8f * cloud) * quiet) + rim + rgb(grain, grain * 0.5f, grain * 0.3f);
