@@ -35,6 +35,7 @@ ErrorCode Demo::init(Driver* d) {
     }
 
     preload();
+    if (warmUpRenderer) warmUp();
     music->play();
     return Ok;
 }
@@ -125,6 +126,37 @@ void Demo::renderUnseen(float t) {
         seedRandomFromTime(t);
         Timeline::renderLayers(t);
     });
+}
+
+void Demo::warmUp() {
+    const uint32_t seed = randomState();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    constexpr GLenum kStacks[] = {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW};
+    for (GLenum stack : kStacks) {
+        glMatrixMode(stack);
+        glPushMatrix();
+    }
+    unseen([&] {
+        for (const Rehearsal& rehearsal : rehearsals()) {
+            seedRandomFromTime(rehearsal.t);
+            for (const Layer& layer : rehearsal.layers) {
+                layer.effect->rehearse(layerTime(layer, rehearsal.t));
+                ++layersRehearsed;
+            }
+            // A software rasterizer keeps what each drawing needs until the
+            // frame is flushed, even where no pixel is drawn: unflushed, the
+            // whole warm-up would pile up there at once.
+            glFlush();
+        }
+    });
+    for (GLenum stack : kStacks) {
+        glMatrixMode(stack);
+        glPopMatrix();
+    }
+    glPopClientAttrib();
+    glPopAttrib();
+    setRandomState(seed);
 }
 
 int32_t Demo::clockMs() { return music ? music->timeMs() : 0; }

@@ -1,8 +1,9 @@
 // Demo: the production's one application. It binds the timeline to the
 // music clock: init loads everything before the first frame (effect types,
 // the music, the part table, the loading picture, every effect of the
-// script) and starts the music; each update and each render advances the
-// timeline to the music position, so every frame is drawn twice. Where the
+// script), draws every drawing of the production once where nothing shows
+// (the warm-up) and starts the music; each update and each render advances
+// the timeline to the music position, so every frame is drawn twice. Where the
 // render pass paints over the whole frame, the update pass runs every
 // command but rasterizes nothing (an empty scissor box): its picture could
 // never show. Whether it paints over depends on the parts that fire in the
@@ -56,6 +57,10 @@ public:
     // them drawn again after all because the render pass came too late.
     int64_t hiddenPassesSkipped = 0;
     int64_t hiddenPassesRedrawn = 0;
+    // False leaves out the warm-up in init (warmUp).
+    bool warmUpRenderer = true;
+    // Layers the warm-up drew.
+    int64_t layersRehearsed = 0;
 
 protected:
     // The position the frame step runs at, in milliseconds: the music's.
@@ -70,6 +75,12 @@ protected:
     // leaves, no pixel.
     void renderUnseen(float t) override;
     void renderLayers(float t) override;
+    // Draws every rehearsal (Timeline::rehearsals) with no pixel written (an
+    // empty scissor box), so that a renderer which compiles code for each
+    // combination of drawing state has done so before the music starts,
+    // not in a part's first frame. Leaves behind no GL state, matrix,
+    // effect state or generator state of its own.
+    virtual void warmUp();
 
 private:
     void pass(bool hidden);

@@ -144,13 +144,15 @@ bool Timeline::seek(float t) {
     }
 }
 
+float Timeline::layerTime(const Layer& layer, float t) {
+    float value = t - layer.start;
+    if (layer.normalized) value = value / (layer.end - layer.start);
+    return value;
+}
+
 void Timeline::renderLayers(float t) {
-    for (const Layer& layer : layers) {
-        if (!layer.effect) continue;
-        float value = t - layer.start;
-        if (layer.normalized) value = value / (layer.end - layer.start);
-        layer.effect->render(value);
-    }
+    for (const Layer& layer : layers)
+        if (layer.effect) layer.effect->render(layerTime(layer, t));
 }
 
 void Timeline::step(float t, bool draw) {
@@ -243,3 +245,15 @@ float Timeline::paintedOverUntil(float t, int32_t width, int32_t height) const {
     return t + kPaintOverHorizon;
 }
 
+std::vector<Timeline::Rehearsal> Timeline::rehearsals() const {
+    std::vector<Rehearsal> out;
+    std::vector<Layer> live;
+    for (const PartTrigger& entry : partTable) {
+        const int32_t part = entry.part;
+        std::erase_if(live, [part](const Layer& layer) { return layer.endPart == part; });
+        for (const Layer& layer : entry.layers)
+            if (layer.effect) live.push_back(layer);
+        if (!live.empty()) out.push_back({entry.time, live});
+    }
+    return out;
+}

@@ -129,6 +129,22 @@ public:
     float paintedOverUntil(float t, int32_t width, int32_t height) const;
     static constexpr float kPaintOverHorizon = 1.0f;
 
+    // The drawings a part's first frame makes, for every part: the layers
+    // as they stand when it fires (from what preload noted), at its time,
+    // in table order. Drawn one after another, they meet every combination
+    // of drawing state the production's frames meet, each coming after
+    // what comes before it in play (the last part's layers). For a renderer
+    // that prepares code the first time it meets a combination. Layers
+    // without an effect are left out, and so are parts that draw nothing.
+    struct Rehearsal {
+        float t = 0.0f;
+        std::vector<Layer> layers;
+    };
+    std::vector<Rehearsal> rehearsals() const;
+    // The time value a layer's effect is drawn with at t: seconds since the
+    // layer's start, or its progress for a normalized layer.
+    static float layerTime(const Layer& layer, float t);
+
     EffectRegistry registry;
     std::list<PartTrigger> partTable;
     std::list<Layer> layers;

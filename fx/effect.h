@@ -46,6 +46,11 @@ public:
     virtual void elapse(double seconds) { (void)seconds; }
     // What the next render does to the pixels, in the effect's present state.
     virtual Footprint footprint() const { return {}; }
+    // Draws what render(t) draws, for the drawing's sake alone (a renderer
+    // that prepares its code the first time it meets a combination of state
+    // meets it here), and leaves the effect as it was. Effects whose render
+    // changes nothing that lasts need not override it.
+    virtual void rehearse(float t) { render(t); }
 };
 
 // Makes new, not yet initialised effects of one type, registered by name.

@@ -227,3 +227,11 @@ void HypercubeEffect::render(float t) {
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }
+
+void HypercubeEffect::rehearse(float t) {
+    const float x = phaseX, y = phaseY, z = phaseZ;
+    render(t);
+    phaseX = x;
+    phaseY = y;
+    phaseZ = z;
+}

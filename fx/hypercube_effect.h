@@ -29,6 +29,7 @@ public:
     ErrorCode init(const char* parameters) override;
     void setParam(int32_t id, float value) override;
     void render(float t) override;  // t in seconds
+    void rehearse(float t) override;  // keeps the phases the next render reads
 
     void rotateColours();
     // Where the next render places the inner cube's centre.

@@ -1,9 +1,9 @@
 // The production run by the kernel's own run loop in a child process: the
 // real Demo, script, effects, data and music, on an offscreen OpenGL
 // window, with a stand-in clock that runs the whole part table in a few
-// hundred frames. Also the runs with a picture or the music missing, and
-// the presented frames compared byte for byte with and without the hidden
-// pass drawn. The working directory is a fresh folder whose data/ links to
+// hundred frames. Also the runs with a picture or the music missing, the
+// presented frames compared byte for byte with and without the hidden pass
+// drawn, and the first frame after loading with and without the warm-up. The working directory is a fresh folder whose data/ links to
 // the checkout's.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 
 #include "demo/demo.h"
 #include "demo/script.h"
+#include "fx/random.h"
 #include "gl/gl_driver.h"
 #include "tests/support/test_support.h"
 
@@ -333,4 +334,143 @@ TEST(DemoRun, SkippingTheHiddenPassChangesNoPresentedFrame) {
     ASSERT_EQ(std::sscanf(skippedCount.c_str(), "skipped %lld redrawn %lld", &skippedPasses, &redrawnPasses), 2);
     EXPECT_GT(skippedPasses, int64_t(drawn.size()) / 2) << skippedCount;
     EXPECT_GT(redrawnPasses, 0) << skippedCount;
+}
+
+namespace {
+
+// The drawing state init leaves for the first frame, as text.
+std::string drawingState() {
+    std::ostringstream out;
+    auto integers = [&](const char* name, GLenum what, int n) {
+        GLint v[16] = {};
+        glGetIntegerv(what, v);
+        out << "state " << name;
+        for (int i = 0; i < n; ++i) out << ' ' << v[i];
+        out << '\n';
+    };
+    auto floats = [&](const char* name, GLenum what, int n) {
+        GLfloat v[16] = {};
+        glGetFloatv(what, v);
+        out << "state " << name;
+        for (int i = 0; i < n; ++i) out << ' ' << v[i];
+        out << '\n';
+    };
+    integers("viewport", GL_VIEWPORT, 4);
+    integers("scissor", GL_SCISSOR_BOX, 4);
+    integers("matrix mode", GL_MATRIX_MODE, 1);
+    floats("modelview", GL_MODELVIEW_MATRIX, 16);
+    floats("projection", GL_PROJECTION_MATRIX, 16);
+    floats("texture matrix", GL_TEXTURE_MATRIX, 16);
+    integers("stack depths", GL_MODELVIEW_STACK_DEPTH, 1);
+    integers("projection depth", GL_PROJECTION_STACK_DEPTH, 1);
+    integers("attrib depth", GL_ATTRIB_STACK_DEPTH, 1);
+    floats("colour", GL_CURRENT_COLOR, 4);
+    floats("clear colour", GL_COLOR_CLEAR_VALUE, 4);
+    integers("texture", GL_TEXTURE_BINDING_2D, 1);
+    integers("blend", GL_BLEND_SRC, 1);
+    integers("blend dst", GL_BLEND_DST, 1);
+    integers("depth", GL_DEPTH_FUNC, 1);
+    integers("depth mask", GL_DEPTH_WRITEMASK, 1);
+    floats("line width", GL_LINE_WIDTH, 1);
+    floats("point size", GL_POINT_SIZE, 1);
+    for (GLenum cap : {GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_TEXTURE_2D, GL_LIGHTING, GL_LIGHT0, GL_SCISSOR_TEST,
+                       GL_LINE_SMOOTH, GL_POINT_SMOOTH})
+        out << "state enabled " << cap << ' ' << int(glIsEnabled(cap)) << '\n';
+    out << "state error " << glGetError() << '\n';
+    out << "state random " << randomState() << '\n';
+    return out.str();
+}
+
+// Loads, prints what it left (and how many layers it rehearsed), then
+// draws frames at one time.
+class FirstFrameDemo : public Demo {
+public:
+    explicit FirstFrameDemo(float t) : t_(t) {}
+    ErrorCode init(Driver* d) override {
+        ErrorCode r = Demo::init(d);
+        std::printf("rehearsed %lld\n%s", static_cast<long long>(layersRehearsed), drawingState().c_str());
+        return r;
+    }
+
+protected:
+    float clockSeconds() override { return t_; }
+
+private:
+    float t_;
+};
+
+// The presented frames' hashes; the third presented frame, the first
+// after the two loading frames, ends the child.
+class FirstFrameDriver : public HashingDriver {
+public:
+    bool endFrame() override {
+        bool go = HashingDriver::endFrame();
+        if (++presented_ == 3) {
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        return go;
+    }
+
+private:
+    int presented_ = 0;
+};
+
+// The child's output from loading up to the first frame at t: what init
+// left, then three hashes (two loading frames, the first frame).
+std::string firstFrame(float t, bool warmUp) {
+    test::ChildResult child = test::runChild([&] {
+        Os os;
+        FirstFrameDemo demo(t);
+        demo.warmUpRenderer = warmUp;
+        FirstFrameDriver driver;
+        driver.width = 200;
+        driver.height = 150;
+        driver.colorBits = 32;
+        driver.fullscreen = false;
+        os.addApp(&demo);
+        os.addDriver(&driver);
+        driver.enable();
+        os.run();
+        std::_Exit(3);
+    });
+    EXPECT_TRUE(child.exited && child.status == 0) << child.output;
+    std::string lines;
+    std::istringstream in(child.output);
+    // The child's own lines; what the libraries say is left out.
+    for (std::string line; std::getline(in, line);)
+        for (const char* word : {"rehearsed ", "state ", "frame "})
+            if (line.rfind(word, 0) == 0) {
+                lines += line + "\n";
+                break;
+            }
+    return lines;
+}
+
+}  // namespace
+
+// The warm-up draws every part's first frame where nothing shows, before
+// the music starts. What it leaves must be what loading leaves without it:
+// the drawing state, the generator, the loading picture in the frame
+// (part 0 draws nothing) and the first frame of the parts at 7 s to 80 s.
+TEST(DemoRun, TheWarmUpLeavesTheFirstFrameAsItWouldBeWithoutIt) {
+    test::TempDir dir;
+    linkData({});
+    for (float t : {3.0f, 7.0f, 30.0f, 45.2f, 56.0f, 80.0f}) {
+        std::string warm = firstFrame(t, true);
+        std::string cold = firstFrame(t, false);
+        // The warm-up drew, or the comparison proves nothing.
+        auto rehearsed = [](std::string& lines) {
+            const size_t at = lines.find("rehearsed ");
+            if (at == std::string::npos) return int64_t(-1);
+            const size_t end = lines.find('\n', at);
+            const int64_t n = std::stoll(lines.substr(at + 10, end - at - 10));
+            lines.erase(at, end + 1 - at);
+            return n;
+        };
+        EXPECT_GT(rehearsed(warm), 0) << warm;
+        EXPECT_EQ(rehearsed(cold), 0) << cold;
+        EXPECT_EQ(count(cold, "frame "), 3u) << cold;
+        EXPECT_EQ(warm, cold) << "first frame at " << t << " s";
+    }
 }

@@ -77,6 +77,11 @@ TEST(Hypercube, InitialFigureAndStoredPhases) {
     EXPECT_FLOAT_EQ(fx.phaseY, 1.6f);
     EXPECT_FLOAT_EQ(fx.phaseZ, 1.6f);
     expectVector(fx.innerCentre(), -std::cos(1.6f), -std::cos(1.6f), -std::sin(1.6f));
+    // A rehearsal draws but keeps the phases for the next render.
+    fx.rehearse(0.75f);
+    EXPECT_FLOAT_EQ(fx.phaseX, 1.6f);
+    EXPECT_FLOAT_EQ(fx.phaseY, 1.6f);
+    EXPECT_FLOAT_EQ(fx.phaseZ, 1.6f);
     // "%i" takes hexadecimal and octal notations too.
     HypercubeEffect hex;
     hex.init("0 0 0 1 1 0x10");

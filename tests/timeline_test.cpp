@@ -158,6 +158,53 @@ TEST_F(TimelineTest, LayersEndWhenTheirEndPartFiresBeforeItsHook) {
     EXPECT_EQ(calls, (std::vector<std::string>{"p1:render 1.5", "p2:render 0.5"}));
 }
 
+// Each rehearsal draws what the first frame of its part draws, as the
+// frame step itself finds it: layers ending at the part are gone, layers
+// ending at their own part stay, a layer without an effect is skipped, and
+// a part that adds nothing still draws what is live.
+TEST_F(TimelineTest, RehearsalsDrawWhatEachPartsFirstFrameDraws) {
+    auto build = [](ScriptedTimeline& tl) {
+        tl.addPart(0.0f, 0);
+        tl.addPart(1.0f, 1);
+        tl.addPart(3.0f, 2);
+        tl.addPart(4.0f, 3);
+        tl.script = [](ScriptedTimeline& t, float start, int32_t part) {
+            const std::string name = "p" + std::to_string(part);
+            if (part == 0) {
+                t.setLayerTemplate(start, 2);
+                t.addLayer(t.createEffect("probe", name.c_str()), false);
+            } else if (part == 1) {
+                t.setLayerTemplate(start, 2);
+                t.addLayer(t.createEffect("probe", "fail"), false);
+                t.addLayer(t.createEffect("probe", name.c_str()), true);  // progress over 1..3 s
+            } else if (part == 2) {
+                t.setLayerTemplate(start, 2);
+                t.addLayer(t.createEffect("probe", name.c_str()), false);
+            }
+        };
+        tl.preload();
+    };
+    ScriptedTimeline timeline;
+    build(timeline);
+    std::vector<std::vector<std::string>> rehearsed;
+    for (const Timeline::Rehearsal& r : timeline.rehearsals()) {
+        calls.clear();
+        for (const Layer& layer : r.layers) layer.effect->render(Timeline::layerTime(layer, r.t));
+        rehearsed.push_back(calls);
+    }
+    std::vector<std::vector<std::string>> firstFrames;
+    for (float start : {0.0f, 1.0f, 3.0f, 4.0f}) {
+        ScriptedTimeline played;
+        build(played);
+        calls.clear();
+        played.advance(start);
+        firstFrames.push_back(calls);
+    }
+    EXPECT_EQ(rehearsed, firstFrames);
+    EXPECT_EQ(firstFrames[1], (std::vector<std::string>{"p0:render 1", "p1:render 0"}));
+    EXPECT_EQ(firstFrames[3], (std::vector<std::string>{"p2:render 1"}));
+}
+
 TEST_F(TimelineTest, TracksAndLayersGetUnclampedValues) {
     // Track 10.0 + 2.0 on a line 0 -> 4; layers from 10.0 to part 9 at 20.0.
     struct Case {
