@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
 
     std::printf("== frames: frame time per part (both passes + glFinish, uncapped, offscreen) ==\n");
     if (bench::cpuClock()) std::printf("times are CPU time of the process (QUILLON_BENCH_CLOCK=cpu)\n");
+    if (!bench::warmUpOn()) std::printf("the production starts without its warm-up (QUILLON_BENCH_WARMUP=off)\n");
     std::printf("800x600 sampled: %s\n", bench::describe(small).c_str());
     std::printf("1920x1080 sampled: %s\n", bench::describe(big).c_str());
     std::fflush(stdout);

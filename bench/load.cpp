@@ -1,6 +1,6 @@
 // bench/load: start-up, from the start of Demo::init to the first frame,
-// split by what it reads, beside the same files read by independent tools;
-// and the peak resident memory of a whole run.
+// split by what it reads and the warm-up, beside the same files read by
+// independent tools; and the peak resident memory of a whole run.
 //
 //   load [--runs N]
 //
@@ -136,16 +136,17 @@ namespace {
 // Child: the events, then "T driver init firstFrame" and ends at the first frame.
 class LoadObserver final : public bench::Observer {
 public:
-    void initDone(double start, double end, double driverStart) override {
+    void initDone(double start, double end, double driverStart, double warmUp) override {
         initStart_ = start;
         initEnd_ = end;
         driverStart_ = driverStart;
+        warmUp_ = warmUp;
     }
     bool frameDone(int64_t, float) override {
         double first = bench::now();
         for (const Event& e : events)
             std::printf("L %c %.9f %.9f %s\n", e.kind, e.seconds, e.part, e.path.c_str());
-        std::printf("T %.9f %.9f %.9f\n", driverStart_, initEnd_ - initStart_, first - initStart_);
+        std::printf("T %.9f %.9f %.9f %.9f\n", driverStart_, initEnd_ - initStart_, first - initStart_, warmUp_);
         std::printf("R %ld %ld %ld\n", bench::statusKb("VmHWM:"), bench::statusKb("VmRSS:"), bench::contextRssKb);
         std::fflush(stdout);
         std::_Exit(0);  // nothing more is measured
@@ -153,12 +154,13 @@ public:
     void finished(int64_t, float, int) override {}
 
 private:
-    double initStart_ = 0, initEnd_ = 0, driverStart_ = 0;
+    double initStart_ = 0, initEnd_ = 0, driverStart_ = 0, warmUp_ = 0;
 };
 
 struct StartUp {
     std::vector<Event> events;
     double driverStart = 0, init = 0, firstFrame = 0;  // seconds; firstFrame from init's start
+    double warmUp = 0;                                 // of init
     long peakKb = 0, residentKb = 0, contextKb = 0;     // at the first frame; after the driver started
     bool ok = false;
 };
@@ -176,7 +178,8 @@ StartUp parseStartUp(const std::string& out) {
             // is not part of the file name.
             while (!e.path.empty() && e.path.back() == ' ') e.path.pop_back();
             s.events.push_back(e);
-        } else if (std::sscanf(line.c_str(), "T %lf %lf %lf", &s.driverStart, &s.init, &s.firstFrame) == 3) {
+        } else if (std::sscanf(line.c_str(), "T %lf %lf %lf %lf", &s.driverStart, &s.init, &s.firstFrame,
+                               &s.warmUp) == 4) {
             s.ok = true;
         } else {
             std::sscanf(line.c_str(), "R %ld %ld %ld", &s.peakKb, &s.residentKb, &s.contextKb);
@@ -346,8 +349,10 @@ int main(int argc, char** argv) {
     std::printf("  music %s, pictures %s (decode %s, upload %s), scenes %s (display lists %s), splines %s,\n",
                 ms(sums[0]).c_str(), ms(sums[1]).c_str(), ms(decodeSum).c_str(), ms(uploadSum).c_str(),
                 ms(sums[2]).c_str(), ms(compileSum).c_str(), ms(sums[3]).c_str());
+    std::printf("  warm-up (every part's first frame drawn where nothing shows) %s%s\n", ms(best.warmUp).c_str(),
+                bench::warmUpOn() ? "" : " (off: QUILLON_BENCH_WARMUP=off)");
     std::printf("  the rest (registry, effects' own set-up, loading frames, music start) %s\n",
-                ms(best.init - named).c_str());
+                ms(best.init - named - best.warmUp).c_str());
     std::printf("first frame (both passes)                          %8s ms\n",
                 ms(best.firstFrame - best.init).c_str());
     std::printf("Demo::init start to first frame                    %8s ms (best of %d)\n",

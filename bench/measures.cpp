@@ -39,7 +39,7 @@ std::string text(double value) {
 // Child: one line per frame, "F index part t ms".
 class TimedObserver final : public Observer {
 public:
-    void initDone(double, double end, double) override { last_ = end; }
+    void initDone(double, double end, double, double) override { last_ = end; }
     bool frameDone(int64_t index, float) override {
         double t = now();
         float at = demoTime(index);

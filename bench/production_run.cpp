@@ -30,6 +30,14 @@ bool cpuClock() {
     return cpu;
 }
 
+bool warmUpOn() {
+    static const bool on = [] {
+        const char* warmUp = std::getenv("QUILLON_BENCH_WARMUP");
+        return !(warmUp && std::strcmp(warmUp, "off") == 0);
+    }();
+    return on;
+}
+
 double now() {
     if (cpuClock()) {
         timespec spent{};
@@ -141,8 +149,16 @@ ErrorCode BenchDemo::init(Driver* d) {
     ErrorCode r = Demo::init(d);
     glFinish();
     initEnd = now();
-    observer_.initDone(initStart, initEnd, driver_.startSeconds);
+    observer_.initDone(initStart, initEnd, driver_.startSeconds, warmUpSeconds);
     return r;
+}
+
+void BenchDemo::warmUp() {
+    if (!warmUpOn()) return;
+    const double begin = now();
+    Demo::warmUp();
+    glFinish();
+    warmUpSeconds = now() - begin;
 }
 
 void BenchDemo::onPartStart(float start, int32_t part) {

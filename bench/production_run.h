@@ -31,6 +31,9 @@ namespace bench {
 // less than the wall clock.
 double now();
 bool cpuClock();
+// False with QUILLON_BENCH_WARMUP=off in the environment: the production
+// starts without its warm-up (Demo::warmUp), for comparing first frames.
+bool warmUpOn();
 // A "Vm...:" figure of /proc/self/status in kB (0 when absent).
 long statusKb(const char* field);
 // VmRSS right after the driver started (the window and GL context alone).
@@ -50,12 +53,14 @@ class Observer {
 public:
     virtual ~Observer() = default;
     // Demo::init ran from start to end (steady clock seconds), the
-    // preload and the music's start included; before it, the driver's start
-    // (window and context) took driverStart seconds.
-    virtual void initDone(double start, double end, double driverStart) {
+    // preload, the warm-up (warmUp seconds of it) and the music's start
+    // included; before it, the driver's start (window and context) took
+    // driverStart seconds.
+    virtual void initDone(double start, double end, double driverStart, double warmUp) {
         (void)start;
         (void)end;
         (void)driverStart;
+        (void)warmUp;
     }
     // A frame of the loading picture (init draws two), rasterized.
     virtual void loadingFrame() {}
@@ -100,11 +105,14 @@ public:
 
     EffectWrapper* wrapper = nullptr;  // set before the run
     double initStart = 0, initEnd = 0;  // steady clock seconds
+    double warmUpSeconds = 0;
     float timeOf(int64_t frame) const;
 
 protected:
     float clockSeconds() override;
     void endProcess(int status) override;
+    // Timed; left out with QUILLON_BENCH_WARMUP=off in the environment.
+    void warmUp() override;
 
 private:
     std::vector<float> times_;
