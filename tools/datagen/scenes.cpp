@@ -370,11 +370,13 @@ float terrain(float u, float w) {
     h += ridge * (280.0f + 220.0f * smoothstep(120.0f, 420.0f, aw));
     float plain = stretch(u, 3700.0f, 4550.0f, 150.0f) * (1.0f - smoothstep(320.0f, 560.0f, aw));
     h = mix(h, -30.0f + 5.0f * rough, plain);
+    // Spurs and gullies every hundred and fifty units or so break the
+    // valley sides and the canyon's walls, so that they catch the light in
+    // bands instead of in one sheet.
+    float ribs = std::fabs(std::sin(2.0f * kPi * u / 170.0f + 3.0f * valueNoise(p.x * 0.004f, p.y * 0.004f, 565u)));
+    h += (120.0f + 80.0f * ridge) * smoothstep(200.0f, 520.0f, aw) * (ribs - 0.5f);
     float canyon = stretch(u, 4850.0f, 5800.0f, 120.0f);
     float wall = smoothstep(60.0f, 150.0f, aw);
-    // The canyon's walls are broken into buttresses and gullies every
-    // hundred and fifty units or so, so that they catch the light in bands.
-    float ribs = std::fabs(std::sin(2.0f * kPi * u / 170.0f + 3.0f * valueNoise(p.x * 0.004f, p.y * 0.004f, 565u)));
     h += canyon * (330.0f * wall * (0.8f + 0.4f * n) + 90.0f * wall * (valueNoise(p.x * 0.03f, p.y * 0.03f, 563u) - 0.5f) +
                    150.0f * wall * (ribs - 0.5f) - 40.0f);
     float basin = stretch(u, 7100.0f, 8000.0f, 300.0f);
@@ -504,7 +506,10 @@ World mushroomWorld() {
             Vec3 p = onRoute(ju, jw, 0.0f);
             if (fbm(p.x * 0.006f, p.y * 0.006f, 3, 561u) < 0.45f) continue;  // a clearing
             if (stretch(ju, 3650.0f, 4600.0f, 50.0f) > 0.5f && std::fabs(jw) < 520.0f) continue;  // the plain
-            float height = rng.range(35.0f, 85.0f);
+            // In the forest the trees beside the way grow tall, walls of
+            // lit and shaded cones the eye flies between.
+            float height = rng.range(35.0f, 85.0f) *
+                           (1.0f + 1.3f * stretch(ju, 1250.0f, 2350.0f, 100.0f) * smoothstep(150.0f, 280.0f, std::fabs(jw)));
             addCone(m, ground(ju, jw) + Vec3{0, 0, -4.0f}, height * rng.range(0.22f, 0.32f), height, 7);
             world.standing.push_back({ground(ju, jw), height * 0.32f, ground(ju, jw).z + height});
             ++trees;
