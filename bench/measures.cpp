@@ -112,8 +112,10 @@ public:
     // the effects' look follows the time they were shown: both as unwrapped.
     void elapse(double seconds) override { inner_->elapse(seconds); }
     Footprint footprint() const override { return inner_->footprint(); }
-    // The warm-up before the music draws no pixel: nothing to count.
+    // The warm-up before the music and the unseen drawing draw no pixel:
+    // nothing to count.
     void rehearse(float t) override { inner_->rehearse(t); }
+    void renderUnseen(float t) override { inner_->renderUnseen(t); }
     void render(float t) override {
         counter_.begin(kind_);
         inner_->render(t);

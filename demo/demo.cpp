@@ -97,7 +97,7 @@ void Demo::renderLayers(float t) {
     glGetFloatv(GL_PROJECTION_MATRIX, skipped_.projection);
     glGetFloatv(GL_TEXTURE_MATRIX, skipped_.texture);
     glGetIntegerv(GL_VIEWPORT, skipped_.viewport);
-    unseen([&] { Timeline::renderLayers(t); });
+    unseen([&] { renderLayersUnseen(t); });
     ++hiddenPassesSkipped;
 }
 
@@ -124,7 +124,7 @@ void Demo::redrawSkippedPass(float t) {
 void Demo::renderUnseen(float t) {
     unseen([&] {
         seedRandomFromTime(t);
-        Timeline::renderLayers(t);
+        renderLayersUnseen(t);
     });
 }
 

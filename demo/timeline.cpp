@@ -155,6 +155,11 @@ void Timeline::renderLayers(float t) {
         if (layer.effect) layer.effect->render(layerTime(layer, t));
 }
 
+void Timeline::renderLayersUnseen(float t) {
+    for (const Layer& layer : layers)
+        if (layer.effect) layer.effect->renderUnseen(layerTime(layer, t));
+}
+
 void Timeline::step(float t, bool draw) {
     const float from = clock_;
     for (PartTrigger& entry : partTable) {

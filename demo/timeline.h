@@ -157,6 +157,9 @@ public:
 protected:
     // Renders every layer with its time value.
     virtual void renderLayers(float t);
+    // The same, each layer's renderUnseen: for a caller that lets no pixel
+    // of it show.
+    void renderLayersUnseen(float t);
     // Called by seek after its step at the last moment before its end
     // where parts fired, and at its end: an owner that draws lets the
     // layers at t run their drawing without showing it, for the state it

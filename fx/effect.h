@@ -42,6 +42,11 @@ public:
     }
     virtual void setParam(int32_t id, float value) = 0;
     virtual void render(float t) = 0;
+    // render where nothing drawn can show (the caller has set an empty
+    // scissor box), for the rendering state it leaves to the layers after
+    // it: every state and matrix change as render makes them. An effect may
+    // leave out drawing that changes no such state; by default it is render.
+    virtual void renderUnseen(float t) { render(t); }
     // seconds of music time passed with the effect's layer live.
     virtual void elapse(double seconds) { (void)seconds; }
     // What the next render does to the pixels, in the effect's present state.

@@ -74,7 +74,11 @@ void MeshEffect::diffuse(float out[4]) const {
     out[3] = float((colour >> 24) & 0xFFu) / 255.0f;
 }
 
-void MeshEffect::render(float) {
+void MeshEffect::render(float) { draw(true); }
+
+void MeshEffect::renderUnseen(float) { draw(false); }
+
+void MeshEffect::draw(bool triangles) {
     float material[4];
     diffuse(material);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, material);
@@ -84,7 +88,8 @@ void MeshEffect::render(float) {
     glEnable(GL_LIGHT0);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
-    glCallList(displayList);
+    // The list holds the triangles alone: played back, it changes no state.
+    if (triangles) glCallList(displayList);
     glDisable(GL_LIGHTING);
     glDisable(GL_LIGHT0);
     glDisable(GL_DEPTH_TEST);

@@ -17,6 +17,8 @@ public:
     ErrorCode init(const char* parameters) override;
     void setParam(int32_t id, float value) override;  // ignored
     void render(float t) override;                    // t ignored
+    // Every state change of render, without the mesh's triangles.
+    void renderUnseen(float t) override;
 
     // The diffuse material colour the render sets: red, green, blue, alpha in 0..1.
     void diffuse(float out[4]) const;
@@ -26,4 +28,5 @@ public:
 
 private:
     void compile(Scene3DS& scene);
+    void draw(bool triangles);
 };

@@ -122,6 +122,46 @@ TEST(MeshEffect, DrawsLitFlatAndLeavesTheStateOff) {
     EXPECT_EQ(gl.pixel(32, 36), kBlack);
 }
 
+// Unseen, the mesh draws no triangle and leaves what its drawing leaves,
+// the current normal included.
+TEST(MeshEffect, UnseenLeavesTheStateADrawingLeaves) {
+    test::TempDir dir;
+    test::GlFixture gl(64, 64);
+    ASSERT_TRUE(gl.ok());
+    ASSERT_TRUE(test::writeBytes("tri.3ds", triangle3ds()));
+    MeshEffect fx;
+    ASSERT_EQ(fx.init("FF00FF00 tri.3ds"), Ok);
+    struct State {
+        float normal[4] = {}, diffuse[4] = {}, light[4] = {};
+        bool enabled[4] = {};
+        Rgba centre;
+    };
+    auto after = [&](bool unseen) {
+        gl.clear(0, 0, 0);
+        frontView();
+        glNormal3f(1, 0, 0);
+        if (unseen) fx.renderUnseen(0);
+        else fx.render(0);
+        State s;
+        glGetFloatv(GL_CURRENT_NORMAL, s.normal);
+        glGetMaterialfv(GL_FRONT, GL_DIFFUSE, s.diffuse);
+        glGetLightfv(GL_LIGHT0, GL_POSITION, s.light);
+        const GLenum state[] = {GL_LIGHTING, GL_LIGHT0, GL_DEPTH_TEST, GL_CULL_FACE};
+        for (int i = 0; i < 4; ++i) s.enabled[i] = glIsEnabled(state[i]);
+        s.centre = gl.pixel(32, 36);
+        return s;
+    };
+    const State drawn = after(false), unseen = after(true);
+    EXPECT_NE(drawn.centre, kBlack);
+    EXPECT_EQ(unseen.centre, kBlack);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(drawn.normal[i], unseen.normal[i]) << i;
+        EXPECT_EQ(drawn.diffuse[i], unseen.diffuse[i]) << i;
+        EXPECT_EQ(drawn.light[i], unseen.light[i]) << i;
+        EXPECT_EQ(drawn.enabled[i], unseen.enabled[i]) << i;
+    }
+}
+
 TEST(MeshEffect, BothNamesDrawTheSameImage) {
     test::TempDir dir;
     test::GlFixture gl(64, 64);
