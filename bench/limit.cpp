@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         bench::TimedRun run = bench::runTimed(kWidth, kHeight, bench::Sampling{});
         times = run.parts;
     }
-    std::printf("pixels: occlusion-query samples per frame (both passes), sampled %s\n",
+    std::printf("pixels: occlusion-query samples per frame (the update pass only where it is drawn), sampled %s\n",
                 bench::describe(probe).c_str());
     std::printf("frame times: %s\n\n", source);
     std::printf("part | Mpix/frame: textured  tex+blend   flat |  bound ms  measured ms  measured/bound | goal %.2fx\n",
