@@ -533,7 +533,7 @@ struct EyeHeight {
 
 float cruise(float u) {
     return 24.0f + 12.0f * stretch(u, 1200.0f, 2400.0f, 100.0f) + 30.0f * stretch(u, 2400.0f, 3500.0f, 200.0f) +
-           8.0f * stretch(u, 4800.0f, 5900.0f, 100.0f) + 20.0f * stretch(u, 5900.0f, 7000.0f, 100.0f) +
+           8.0f * stretch(u, 4800.0f, 5900.0f, 100.0f) + 70.0f * stretch(u, 5900.0f, 7000.0f, 100.0f) +
            340.0f * smoothstep(7050.0f, 7950.0f, u);
 }
 
