@@ -6,6 +6,7 @@
 #include <GL/glext.h>
 #include <strings.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -202,11 +203,13 @@ TimedRun runTimed(int width, int height, const Sampling& sampling) {
     run.height = height;
     run.parts = emptyTable();
     int status = -1;
-    double begin = now();
+    // The wall clock whatever clock the frames are timed with: the parent
+    // only waits, so its CPU time would read nothing.
+    const auto begin = std::chrono::steady_clock::now();
     std::string out = runChild({kTimedChild, std::to_string(width), std::to_string(height), text(sampling.step),
                                 std::to_string(sampling.calmFrames)},
                                &status, &run.maxRssKb);
-    run.wallSeconds = now() - begin;
+    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     std::istringstream lines(out);
     std::string line;
     bool ended = false;
