@@ -148,6 +148,8 @@ public:
     Os();
     ~Os() override = default;
 
+    // The setup dialog (kernel/setup_dialog.cpp, with showLog): false when
+    // nothing is to start.
     bool setup() override;
     ThreadHandle startThread(ThreadProcedure procedure, void* parameter, int priority) override;
     void killThread(ThreadHandle thread) override;

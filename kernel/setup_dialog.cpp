@@ -1,9 +1,10 @@
-// The setup dialog before every run: one tab per setup page, "&Start" and
-// "&Quit", and a log panel that folds away (the whole memory log, "&Clear",
-// and a command line whose lines go to every page).
+// The Os's setup dialog before every run: one tab per setup page, "&Start"
+// and "&Quit", and a log panel that folds away (the whole memory log,
+// "&Clear", and a command line whose lines go to every page); Os::setup,
+// Os::showLog and the dialog's message pump.
 //
 // Leans on platform/dialog.h for the dialog, on the settings for
-// "driver_sel" and "setup_tab_select", and on the memory log of the kernel.
+// "driver_sel" and "setup_tab_select", and on the memory log.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -11,9 +12,9 @@
 #include <thread>
 
 #include "kernel/os.h"
+#include "kernel/resources.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
-#include "kernel/resources.h"
 
 namespace {
 
