@@ -30,6 +30,7 @@
 #include "demo/curves.h"
 #include "fx/effect.h"
 #include "fx/registry.h"
+#include "modules/shared_loads.h"
 
 struct Layer {
     float start = 0.0f;  // scheduled start of the part that added the layer
@@ -97,7 +98,9 @@ public:
     Effect* createEffect(const char* name, const char* parameters);
     // Runs every part's hook once with the phase preloading, drops whatever
     // layers and tracks that left, then enters the running phase with the
-    // pool cursor on the first entry.
+    // pool cursor on the first entry. Effects made meanwhile share the
+    // textures and mesh lists of one file (modules/shared_loads.h), also
+    // with those of earlier preloads while the file is unchanged.
     void preload();
     // The frame step: fire due parts in table order, run tracks, hand the
     // layers their time, seed the effects' generator, render layers
@@ -175,6 +178,7 @@ private:
     std::list<Effect*>::iterator cursor_ = pool.end();
     float clock_ = 0.0f;  // every live layer has elapsed up to here
     PartTrigger* preloading_ = nullptr;  // the entry whose hook runs in preload
+    SharedLoads sharedLoads_;  // kept over rewind: GL objects outlive the effects
     float templateStart_ = 0.0f;
     float templateEnd_ = 0.0f;
     int32_t templateEndPart_ = 0;

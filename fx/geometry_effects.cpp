@@ -1,6 +1,6 @@
 // The grid, card, tunnel and fan effects (see fx/geometry_effects.h).
 // Projections and the fan's look-at come from libGLU; the card's texture
-// from loadTexture (modules/picture.h); random draws from fx/random.h.
+// from loadSharedTexture (modules/shared_loads.h); random draws from fx/random.h.
 #include "fx/geometry_effects.h"
 
 #include <GL/gl.h>
@@ -13,7 +13,7 @@
 #include "fx/pace.h"
 #include "fx/random.h"
 #include "fx/texture_effects.h"
-#include "modules/picture.h"
+#include "modules/shared_loads.h"
 
 void drawSolidCube(float edge) {
     const float h = edge * 0.5f;
@@ -159,7 +159,7 @@ void SpinningCardEffect::elapse(double seconds) {
 }
 
 ErrorCode SpinningCardEffect::init(const char* parameters) {
-    return loadTexture(parameters ? parameters : "", &texture);
+    return loadSharedTexture(parameters ? parameters : "", &texture);
 }
 
 void SpinningCardEffect::setParam(int32_t, float) {}

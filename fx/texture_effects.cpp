@@ -1,5 +1,5 @@
-// The texture effects (see fx/texture_effects.h). Leans on loadTexture
-// (modules/picture.h) and the screen size of currentDriver.
+// The texture effects (see fx/texture_effects.h). Leans on loadSharedTexture
+// (modules/shared_loads.h) and the screen size of currentDriver.
 #include "fx/texture_effects.h"
 
 #include <GL/gl.h>
@@ -9,7 +9,7 @@
 
 #include "fx/random.h"
 #include "kernel/os.h"
-#include "modules/picture.h"
+#include "modules/shared_loads.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void drawUnitQuad() {
 // ---- "bg_texture"
 
 ErrorCode BackgroundTextureEffect::init(const char* parameters) {
-    ErrorCode result = loadTexture(orEmpty(parameters), &texture);
+    ErrorCode result = loadSharedTexture(orEmpty(parameters), &texture);
     if (result != Ok) return result;
     alpha = 1.0f;
     return Ok;
@@ -91,9 +91,9 @@ ErrorCode CrossFadeEffect::init(const char* parameters) {
     char pathA[1024] = {}, pathB[1024] = {};
     // Both pictures are needed: a string with one path leaves picture B undefined.
     if (std::sscanf(orEmpty(parameters), "%1023s %1023s", pathA, pathB) != 2) return Failed;
-    ErrorCode result = loadTexture(pathA, &textureA);
+    ErrorCode result = loadSharedTexture(pathA, &textureA);
     if (result != Ok) return result;
-    result = loadTexture(pathB, &textureB);
+    result = loadSharedTexture(pathB, &textureB);
     if (result != Ok) return result;
     mix = 0.0f;
     return Ok;
@@ -137,9 +137,9 @@ ErrorCode TiledCrossFadeEffect::init(const char* parameters) {
     if (std::sscanf(orEmpty(parameters), "%1023s %d %1023s %d", pathA, &sizeA, pathB, &sizeB) != 4) return Failed;
     // The repetition count divides by the tile size.
     if (sizeA <= 0 || sizeB <= 0) return Failed;
-    ErrorCode result = loadTexture(pathA, &textureA);
+    ErrorCode result = loadSharedTexture(pathA, &textureA);
     if (result != Ok) return result;
-    result = loadTexture(pathB, &textureB);
+    result = loadSharedTexture(pathB, &textureB);
     if (result != Ok) return result;
     tileSizeA = sizeA;
     tileSizeB = sizeB;
@@ -214,7 +214,7 @@ ErrorCode TextureRectEffect::init(const char* parameters) {
     unsigned int hex = 0;
     if (std::sscanf(orEmpty(parameters), "%x %f %f %f %f %1023s", &hex, &l, &r, &t, &b, path) != 6) return Failed;
     c = hex;
-    ErrorCode result = loadTexture(path, &texture);
+    ErrorCode result = loadSharedTexture(path, &texture);
     if (result != Ok) return result;
     colour = c;
     left = l;
@@ -268,7 +268,7 @@ void TextureRectEffect::render(float) {
 // ---- "Kel_text"
 
 ErrorCode TextPlateEffect::init(const char* parameters) {
-    ErrorCode result = loadTexture(orEmpty(parameters), &texture);
+    ErrorCode result = loadSharedTexture(orEmpty(parameters), &texture);
     if (result != Ok) return result;
     x = 2.0f;
     y = 2.0f;

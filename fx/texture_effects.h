@@ -8,8 +8,9 @@
 //   "rect_texture"      TextureRectEffect        a coloured, rotatable, additive picture rectangle
 //   "Kel_text"          TextPlateEffect          the swinging text plate
 //
-// Textures are built in init with loadTexture (a GL context must be current)
-// and stay with the context. Pictures appear upright; the current colour
+// Textures are built in init with loadSharedTexture (a GL context must be
+// current) and stay with the context; while loading shares them, effects on
+// the same picture file get the same texture. Pictures appear upright; the current colour
 // multiplies them (default texture environment).
 #pragma once
 #include <cstdint>

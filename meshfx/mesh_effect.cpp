@@ -9,16 +9,28 @@
 #include <vector>
 
 #include "modules/Loader3DS/scene3ds.h"
+#include "modules/shared_loads.h"
 
 ErrorCode MeshEffect::init(const char* parameters) {
     unsigned int c = 0;
     char path[1024] = {};
     std::sscanf(parameters ? parameters : "", "%x %1023s", &c, path);
     colour = c;
+    // The list holds only the geometry (the colour is set at render), so
+    // meshes of one file can share it while loading shares.
+    SharedLoads* shared = SharedLoads::inUse();
+    const FileStamp file = shared ? FileStamp::of(path) : FileStamp{};
+    if (shared) {
+        if (uint32_t list = shared->find(SharedLoads::kMeshList, file)) {
+            displayList = list;
+            return Ok;
+        }
+    }
     Scene3DS* scene = createScene3DS(path, false, true, false);
     if (!scene) return IoError;
     compile(*scene);
     delete scene;
+    if (shared) shared->keep(SharedLoads::kMeshList, file, displayList);
     return Ok;
 }
 

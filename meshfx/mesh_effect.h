@@ -3,7 +3,8 @@
 // view that the camera layer before it left. Both names make this class.
 //
 // init compiles the mesh into a display list (one face normal per triangle)
-// and releases the scene; the list stays with the GL context.
+// and releases the scene; the list stays with the GL context. While loading
+// shares (modules/shared_loads.h), meshes of one file get the same list.
 #pragma once
 #include <cstdint>
 

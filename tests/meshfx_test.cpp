@@ -15,6 +15,7 @@
 #include "meshfx/camera_effect.h"
 #include "meshfx/mesh_effect.h"
 #include "meshfx/spline_effect.h"
+#include "modules/shared_loads.h"
 #include "tests/support/asset_bytes.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/test_support.h"
@@ -182,6 +183,29 @@ TEST(MeshEffect, BothNamesDrawTheSameImage) {
     }
     EXPECT_EQ(images[0], images[1]);
     EXPECT_NE(gl.countNear(kBlack, 0, 0, 64, 64, 0), 64 * 64);
+}
+
+TEST(MeshEffect, MeshesOfOneFileShareTheirListWhileLoadingShares) {
+    test::TempDir dir;
+    test::GlFixture gl(64, 64);
+    ASSERT_TRUE(gl.ok());
+    ASSERT_TRUE(test::writeBytes("tri.3ds", triangle3ds()));
+    MeshEffect alone;
+    ASSERT_EQ(alone.init("FF00FF00 tri.3ds"), Ok);
+    SharedLoads store;
+    SharedLoads::Use sharing(store);
+    MeshEffect green, red;
+    ASSERT_EQ(green.init("FF00FF00 tri.3ds"), Ok);
+    ASSERT_EQ(red.init("FFFF0000 tri.3ds "), Ok);
+    EXPECT_NE(green.displayList, alone.displayList);
+    EXPECT_EQ(red.displayList, green.displayList);
+    // Each keeps its own colour over the shared geometry.
+    gl.clear(0, 0, 0);
+    frontView();
+    red.render(0);
+    const Rgba lit = gl.pixel(32, 36);
+    EXPECT_GT(lit.r, 80) << lit;
+    EXPECT_NEAR(lit.g, 0.04f * 255, 2) << lit;
 }
 
 TEST(MeshEffect, MissingOrEmptyScenes) {

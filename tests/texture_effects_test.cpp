@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "demo/standard_effects.h"
+#include "demo/timeline.h"
+#include "fx/geometry_effects.h"
 #include "fx/random.h"
 #include "fx/texture_effects.h"
+#include "modules/shared_loads.h"
 #include "tests/support/asset_bytes.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/test_support.h"
@@ -327,4 +331,89 @@ TEST(TextPlate, SwingsWithProgressAndJitter) {
     }
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+// ---- textures shared while loading
+
+namespace {
+
+// One part whose hook makes the listed effects (name, parameters).
+class LoadingTimeline : public Timeline {
+public:
+    explicit LoadingTimeline(std::vector<std::pair<const char*, const char*>> effects) : effects_(std::move(effects)) {
+        registerStandardEffects(registry);
+        addPart(0.0f, 0);
+    }
+    void onPartStart(float, int32_t) override {
+        for (const auto& [name, parameters] : effects_) createEffect(name, parameters);
+    }
+    Effect* at(size_t index) const { return *std::next(pool.begin(), long(index)); }
+
+private:
+    std::vector<std::pair<const char*, const char*>> effects_;
+};
+
+uint32_t cardTexture(Effect* e) { return static_cast<SpinningCardEffect*>(e)->texture; }
+uint32_t backgroundTexture(Effect* e) { return static_cast<BackgroundTextureEffect*>(e)->texture; }
+
+}  // namespace
+
+TEST(SharedTextures, OnePerFileWhilePreloadingReadAfreshWhenTheFileChanges) {
+    test::TempDir dir;
+    test::GlFixture gl(64, 48);
+    ASSERT_TRUE(gl.ok());
+    writeSolid("a.jpg", 200, 100, 40);
+    writeSolid("b.jpg", 10, 20, 30);
+    // The script writes some paths with a trailing blank; it names the same file.
+    LoadingTimeline timeline({{"Kel_champi", "a.jpg"}, {"bg_texture", "a.jpg "}, {"Kel_champi", "b.jpg"}});
+    timeline.preload();
+    ASSERT_EQ(timeline.pool.size(), 3u);
+    const uint32_t a = cardTexture(timeline.at(0));
+    EXPECT_NE(a, 0u);
+    EXPECT_EQ(backgroundTexture(timeline.at(1)), a);
+    EXPECT_NE(cardTexture(timeline.at(2)), a);
+
+    // Outside loading nothing is shared (the loading picture keeps its own).
+    BackgroundTextureEffect own;
+    ASSERT_EQ(own.init("a.jpg"), Ok);
+    EXPECT_NE(own.texture, a);
+
+    // Deleting the effects (a reload) leaves the shared texture alive, and
+    // a reload of an unchanged file gets it again.
+    timeline.rewind();
+    EXPECT_TRUE(glIsTexture(a));
+    timeline.preload();
+    EXPECT_EQ(backgroundTexture(timeline.at(1)), a);
+    gl.clear(0, 0, 1);
+    timeline.at(1)->render(0);
+    EXPECT_TRUE(near(gl.pixel(32, 24), {200, 100, 40, 255}, 6)) << gl.pixel(32, 24);
+
+    // An edited file is read afresh; the old texture stays for whoever holds it.
+    writeSolid("a.jpg", 30, 180, 90);
+    timeline.rewind();
+    timeline.preload();
+    const uint32_t edited = backgroundTexture(timeline.at(1));
+    EXPECT_NE(edited, a);
+    EXPECT_EQ(cardTexture(timeline.at(0)), edited);
+    EXPECT_TRUE(glIsTexture(a));
+    timeline.at(1)->render(0);
+    EXPECT_TRUE(near(gl.pixel(32, 24), {30, 180, 90, 255}, 6)) << gl.pixel(32, 24);
+}
+
+TEST(SharedTextures, AFailedLoadIsNotKept) {
+    test::TempDir dir;
+    test::GlFixture gl(64, 48);
+    ASSERT_TRUE(gl.ok());
+    SharedLoads store;
+    SharedLoads::Use sharing(store);
+    uint32_t texture = 0;
+    EXPECT_EQ(loadSharedTexture("late.jpg", &texture), IoError);
+    ASSERT_TRUE(test::writeBytes("late.jpg", "not a picture"));
+    EXPECT_EQ(loadSharedTexture("late.jpg", &texture), Failed);
+    EXPECT_EQ(texture, 0u);
+    writeSolid("late.jpg", 1, 2, 3);
+    EXPECT_EQ(loadSharedTexture("late.jpg", &texture), Ok);
+    uint32_t again = 0;
+    EXPECT_EQ(loadSharedTexture("late.jpg", &again), Ok);
+    EXPECT_EQ(again, texture);
 }

@@ -1,0 +1,60 @@
+// Loads shared by file (see modules/shared_loads.h).
+#include "modules/shared_loads.h"
+
+#include <GL/gl.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "modules/picture.h"
+
+namespace {
+SharedLoads* current = nullptr;
+}  // namespace
+
+FileStamp FileStamp::of(const char* path) {
+    std::string name = path ? path : "";
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    FileStamp stamp;
+    struct stat st {};
+    if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
+    stamp.ok = true;
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = int64_t(st.st_size);
+    stamp.modifiedSeconds = int64_t(st.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = int64_t(st.st_mtim.tv_nsec);
+    return stamp;
+}
+
+uint32_t SharedLoads::find(Kind kind, const FileStamp& file) const {
+    if (!file.ok) return 0;
+    auto it = made_.find({kind, file});
+    return it == made_.end() ? 0 : it->second;
+}
+
+void SharedLoads::keep(Kind kind, const FileStamp& file, uint32_t name) {
+    if (file.ok && name != 0) made_[{kind, file}] = name;
+}
+
+SharedLoads* SharedLoads::inUse() { return current; }
+
+SharedLoads::Use::Use(SharedLoads& store) : previous_(current) { current = &store; }
+
+SharedLoads::Use::~Use() { current = previous_; }
+
+ErrorCode loadSharedTexture(const char* path, uint32_t* texture) {
+    SharedLoads* store = SharedLoads::inUse();
+    if (!store) return loadTexture(path, texture);
+    // Stamped before reading: a file that changes while it is read is read
+    // again next time.
+    const FileStamp file = FileStamp::of(path);
+    if (uint32_t made = store->find(SharedLoads::kTexture, file)) {
+        glBindTexture(GL_TEXTURE_2D, made);
+        *texture = made;
+        return Ok;
+    }
+    ErrorCode result = loadTexture(path, texture);
+    if (result == Ok) store->keep(SharedLoads::kTexture, file, *texture);
+    return result;
+}

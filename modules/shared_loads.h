@@ -1,0 +1,65 @@
+// Loads shared by file. While a SharedLoads store is in use, a texture or a
+// mesh display list is made once per file and handed to every effect that
+// asks for the same file again, instead of each effect decoding and
+// uploading its own copy. A file is known by its device, inode, size and
+// modification time, so a file edited or replaced since is read afresh.
+//
+// Effects never delete these GL objects (they stay with the context), so an
+// object handed to several effects stays valid for all of them. The store
+// holds GL names, which belong to one context: it is put in use only around
+// loading into that context (Timeline::preload), never globally.
+#pragma once
+#include <compare>
+#include <cstdint>
+#include <map>
+
+#include "kernel/error.h"
+
+// The identity of a file as it is now. ok is false when it does not stat.
+struct FileStamp {
+    bool ok = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+
+    // path with its trailing blanks dropped (as the loaders read it).
+    static FileStamp of(const char* path);
+    auto operator<=>(const FileStamp&) const = default;
+};
+
+class SharedLoads {
+public:
+    enum Kind : uint8_t { kTexture, kMeshList };
+
+    // The GL name made of kind from the file as stamped; 0 when none.
+    uint32_t find(Kind kind, const FileStamp& file) const;
+    // Notes name as made of kind from the file as stamped (before it was
+    // read). Nothing for a file that did not stat or a name of 0.
+    void keep(Kind kind, const FileStamp& file, uint32_t name);
+
+    // The store in use, or null.
+    static SharedLoads* inUse();
+
+    // Puts a store in use for its own lifetime, then the previous one back.
+    class Use {
+    public:
+        explicit Use(SharedLoads& store);
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        SharedLoads* previous_;
+    };
+
+private:
+    std::map<std::pair<Kind, FileStamp>, uint32_t> made_;
+};
+
+// loadTexture (modules/picture.h) when no store is in use. With one, the
+// texture already made from the same file, left bound as loadTexture leaves
+// a new one; a new texture is noted in the store. Failures are loadTexture's
+// (with its messages) and are not noted, so the next call tries again.
+ErrorCode loadSharedTexture(const char* path, uint32_t* texture);
