@@ -148,7 +148,7 @@ public:
     Os();
     ~Os() override = default;
 
-    // The setup dialog (kernel/setup_dialog.cpp, with showLog): false when
+    // The setup dialog (setup/setup.cpp, with showLog): false when
     // nothing is to start.
     bool setup() override;
     ThreadHandle startThread(ThreadProcedure procedure, void* parameter, int priority) override;
