@@ -4,12 +4,26 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "modules/Loader3DS/scene3ds.h"
 #include "modules/shared_loads.h"
+
+namespace {
+
+// The run boxes of each file whose lists were compiled while loading
+// shares, for the meshes that get those lists from the store. Boxes depend
+// only on the file, so they hold for any context.
+std::map<FileStamp, std::vector<MeshEffect::Box>>& sharedRuns() {
+    static std::map<FileStamp, std::vector<MeshEffect::Box>> runs;
+    return runs;
+}
+
+}  // namespace
 
 ErrorCode MeshEffect::init(const char* parameters) {
     unsigned int c = 0;
@@ -21,8 +35,11 @@ ErrorCode MeshEffect::init(const char* parameters) {
     SharedLoads* shared = SharedLoads::inUse();
     const FileStamp file = shared ? FileStamp::of(path) : FileStamp{};
     if (shared) {
-        if (uint32_t list = shared->find(SharedLoads::kMeshList, file)) {
+        const uint32_t list = shared->find(SharedLoads::kMeshList, file);
+        const auto known = sharedRuns().find(file);
+        if (list != 0 && known != sharedRuns().end()) {
             displayList = list;
+            runs = known->second;
             return Ok;
         }
     }
@@ -30,16 +47,23 @@ ErrorCode MeshEffect::init(const char* parameters) {
     if (!scene) return IoError;
     compile(*scene);
     delete scene;
-    if (shared) shared->keep(SharedLoads::kMeshList, file, displayList);
+    if (shared && displayList != 0) {
+        shared->keep(SharedLoads::kMeshList, file, displayList);
+        if (file.ok) sharedRuns()[file] = runs;
+    }
     return Ok;
 }
 
+// Faces per display list. The generated scenes add their faces object by
+// object and the terrain row by row, so a run of consecutive faces covers a
+// compact stretch of the world; a thousand faces keep the box test and
+// the calls per frame negligible next to the vertices a skipped run saves.
+constexpr uint32_t kFacesPerRun = 1024;
+
 void MeshEffect::compile(Scene3DS& scene) {
-    displayList = glGenLists(1);
-    if (displayList == 0) return;
     // Three corners per face, each with the face's unit normal, gathered into
-    // arrays so that the list is compiled by one draw instead of one call per
-    // vertex.
+    // arrays so that each list is compiled by one draw instead of one call
+    // per vertex.
     const uint32_t vertices = scene.vertexCount();
     const uint32_t faces = scene.faceCount();
     std::vector<float> positions;
@@ -64,17 +88,58 @@ void MeshEffect::compile(Scene3DS& scene) {
             positions.insert(positions.end(), {v.position.x, v.position.y, v.position.z});
         }
     }
-    // Array pointers and enables are client state, set outside the list; the
-    // draw reads the arrays while the list is compiled.
+    const size_t corners = positions.size() / 3;
+    const size_t perRun = size_t(kFacesPerRun) * 3;
+    const size_t count = (corners + perRun - 1) / perRun;
+    runs.clear();
+    if (count == 0) return;
+    displayList = glGenLists(GLsizei(count));
+    if (displayList == 0) return;
+    // Array pointers and enables are client state, set outside the lists;
+    // each draw reads the arrays while its list is compiled.
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, positions.data());
     glNormalPointer(GL_FLOAT, 0, normals.data());
-    glNewList(displayList, GL_COMPILE);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(positions.size() / 3));
-    glEndList();
+    for (size_t k = 0; k < count; ++k) {
+        const size_t first = k * perRun, end = std::min(corners, first + perRun);
+        Box box{{positions[first * 3], positions[first * 3 + 1], positions[first * 3 + 2]},
+                {positions[first * 3], positions[first * 3 + 1], positions[first * 3 + 2]}};
+        for (size_t v = first; v < end; ++v)
+            for (int a = 0; a < 3; ++a) {
+                box.lo[a] = std::min(box.lo[a], positions[v * 3 + a]);
+                box.hi[a] = std::max(box.hi[a], positions[v * 3 + a]);
+            }
+        runs.push_back(box);
+        glNewList(displayList + GLuint(k), GL_COMPILE);
+        glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(end - first));
+        glEndList();
+    }
     glPopClientAttrib();
+}
+
+bool boxOutsideView(const double clip[16], const MeshEffect::Box& box) {
+    // Clip coordinates of the eight corners.
+    double c[8][4];
+    for (int k = 0; k < 8; ++k) {
+        const double p[3] = {(k & 1) ? box.hi[0] : box.lo[0], (k & 2) ? box.hi[1] : box.lo[1],
+                             (k & 4) ? box.hi[2] : box.lo[2]};
+        for (int r = 0; r < 4; ++r) c[k][r] = clip[r] * p[0] + clip[4 + r] * p[1] + clip[8 + r] * p[2] + clip[12 + r];
+    }
+    // Plane -w <= x (or y, z) and x <= w: a corner is out when w + s*x is
+    // negative by more than the rounding GL's own single-precision transform
+    // could hide.
+    for (int axis = 0; axis < 3; ++axis)
+        for (double sign : {1.0, -1.0}) {
+            bool allOut = true;
+            for (int k = 0; k < 8 && allOut; ++k) {
+                const double w = c[k][3], s = sign * c[k][axis];
+                allOut = w + s < -1e-4 * (std::fabs(w) + std::fabs(s));
+            }
+            if (allOut) return true;
+        }
+    return false;
 }
 
 void MeshEffect::setParam(int32_t, float) {}
@@ -100,8 +165,20 @@ void MeshEffect::draw(bool triangles) {
     glEnable(GL_LIGHT0);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
-    // The list holds the triangles alone: played back, it changes no state.
-    if (triangles) glCallList(displayList);
+    // The lists hold the triangles alone: played back, they change no state.
+    if (triangles && displayList != 0) {
+        double projection[16], modelview[16], clip[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row) {
+                double sum = 0;
+                for (int k = 0; k < 4; ++k) sum += projection[k * 4 + row] * modelview[col * 4 + k];
+                clip[col * 4 + row] = sum;
+            }
+        for (size_t k = 0; k < runs.size(); ++k)
+            if (!boxOutsideView(clip, runs[k])) glCallList(displayList + GLuint(k));
+    }
     glDisable(GL_LIGHTING);
     glDisable(GL_LIGHT0);
     glDisable(GL_DEPTH_TEST);

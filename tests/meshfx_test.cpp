@@ -229,6 +229,33 @@ TEST(MeshEffect, MissingOrEmptyScenes) {
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
 }
 
+// A run is skipped only when its box misses the view entirely: the test
+// against each clip plane must never throw away a box that reaches inside,
+// touches a plane, or surrounds the eye.
+TEST(MeshEffect, BoxOutsideViewOnlyWhenWhollyBeyondOnePlane) {
+    // 90 degree perspective, aspect 1, near 1, far 100, looking down -z
+    // (column-major); at depth d the view spans -d..d across and up.
+    const double n = 1, f = 100;
+    const double clip[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
+    struct Case {
+        const char* what;
+        MeshEffect::Box box;
+        bool outside;
+    } cases[] = {
+        {"ahead", {{-1, -1, -10}, {1, 1, -5}}, false},
+        {"around the eye", {{-1, -1, -1}, {1, 1, 1}}, false},
+        {"straddles the left plane", {{-12, -1, -10}, {-8, 1, -9}}, false},
+        {"touches the left plane", {{-20, -1, -10}, {-10, 1, -10}}, false},
+        {"straddles the far plane", {{-1, -1, -150}, {1, 1, -50}}, false},
+        {"beyond the left plane", {{-30, -1, -10}, {-20, 1, -5}}, true},
+        {"above the top plane", {{-1, 20, -10}, {1, 30, -5}}, true},
+        {"behind the eye", {{-5, -5, 1}, {5, 5, 4}}, true},
+        {"behind the eye, off to the side", {{20, -5, 2}, {30, 5, 4}}, true},
+        {"beyond the far plane", {{-1, -1, -300}, {1, 1, -200}}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(boxOutsideView(clip, c.box), c.outside) << c.what;
+}
+
 // ---- spline trails
 
 TEST(SplineEffect, TrailConstruction) {
