@@ -92,6 +92,20 @@ private:
 
 // The kernel's run with the demo and a small windowed driver; what the
 // child prints, split into lines.
+// Plays the demo as the player does, in a window of the given size, in
+// this (child) process. The demo ends the process itself when the run
+// ends; run returns only when it could not start.
+ErrorCode playWindowed(Os& os, Demo& demo, GlDriver& driver, int32_t width, int32_t height) {
+    driver.width = width;
+    driver.height = height;
+    driver.colorBits = 32;
+    driver.fullscreen = false;
+    os.addApp(&demo);
+    os.addDriver(&driver);
+    driver.enable();
+    return os.run();
+}
+
 struct ProductionRun {
     test::ChildResult child;
     std::vector<std::string> lines;
@@ -104,14 +118,7 @@ ProductionRun runProduction() {
         Os os;
         FastClockDemo demo;
         TellingDriver driver;
-        driver.width = 320;
-        driver.height = 240;
-        driver.colorBits = 32;
-        driver.fullscreen = false;
-        os.addApp(&demo);
-        os.addDriver(&driver);
-        driver.enable();
-        ErrorCode r = os.run();
+        ErrorCode r = playWindowed(os, demo, driver, 320, 240);
         // The demo ends the process itself; getting here is a failure.
         std::printf("run returned %d\n", int(r));
         std::fflush(stdout);
@@ -266,14 +273,7 @@ std::vector<std::string> presentedFrames(const std::vector<float>& readings, boo
         ListedClockDemo demo(readings);
         demo.skipHiddenPixels = skipHiddenPixels;
         HashingDriver driver;
-        driver.width = 200;
-        driver.height = 150;
-        driver.colorBits = 32;
-        driver.fullscreen = false;
-        os.addApp(&demo);
-        os.addDriver(&driver);
-        driver.enable();
-        os.run();
+        playWindowed(os, demo, driver, 200, 150);
         std::_Exit(3);
     });
     EXPECT_TRUE(child.exited && child.status == 0) << child.output;
@@ -424,14 +424,7 @@ std::string firstFrame(float t, bool warmUp) {
         FirstFrameDemo demo(t);
         demo.warmUpRenderer = warmUp;
         FirstFrameDriver driver;
-        driver.width = 200;
-        driver.height = 150;
-        driver.colorBits = 32;
-        driver.fullscreen = false;
-        os.addApp(&demo);
-        os.addDriver(&driver);
-        driver.enable();
-        os.run();
+        playWindowed(os, demo, driver, 200, 150);
         std::_Exit(3);
     });
     EXPECT_TRUE(child.exited && child.status == 0) << child.output;
