@@ -11,15 +11,7 @@ build=${QUILLON_BUILD_DIR:-$(cd "$(dirname "$0")/../.." && pwd)/build}
 source_dir=${QUILLON_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 . "$source_dir/tests/support/setup_dialog.sh"
 
-work=$(mktemp -d)
-xvfb_pid=""
-quillon_pid=""
-cleanup() {
-  [ -n "$quillon_pid" ] && kill "$quillon_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+use_scratch_folder
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -60,30 +52,24 @@ cd "$work/elsewhere"
 fail() { echo "FAIL: $*" >&2; [ -f "$log" ] && sed 's/^/log: /' "$log" >&2; exit 1; }
 
 "$root/usr/bin/quillon" >"$work/out.txt" 2>&1 &
-quillon_pid=$!
+program_pid=$!
 press_start 60 || fail "Start did not close the setup dialog"
-plinthor() { local tree; tree=$(xwininfo -root -tree 2>/dev/null) || true; [[ $tree == *'"Plinthor"'* ]]; }
-for _ in $(seq 600); do
-  plinthor && break
-  kill -0 "$quillon_pid" 2>/dev/null || fail "the program ended instead of running: $(cat "$work/out.txt")"
-  sleep 0.1
-done
-plinthor || fail "no Plinthor window after Start: $(cat "$work/out.txt")"
+wait_for_plinthor "$work/out.txt"
 sleep 4
-kill -0 "$quillon_pid" 2>/dev/null || fail "the production ended early: $(cat "$work/out.txt")"
+kill -0 "$program_pid" 2>/dev/null || fail "the production ended early: $(cat "$work/out.txt")"
 # Pictures on the screen, not black: the installed data are played.
 xwd -root -silent >"$work/shot.xwd"
 convert "$work/shot.xwd" "$build/e2e-package.png"
 mean=$(convert "$build/e2e-package.png" -colorspace Gray -format '%[fx:mean]' info:)
 awk -v m="$mean" 'BEGIN { exit !(m > 0.03) }' || fail "the screen is black (mean $mean)"
 for _ in $(seq 30); do
-  kill -0 "$quillon_pid" 2>/dev/null || break
+  kill -0 "$program_pid" 2>/dev/null || break
   xdotool mousemove 100 100 key Escape
   sleep 1
 done
 status=0
-wait "$quillon_pid" || status=$?
-quillon_pid=""
+wait "$program_pid" || status=$?
+program_pid=""
 [ "$status" -eq 0 ] || fail "Escape ended the production with $status: $(cat "$work/out.txt")"
 
 grep -q "^playing the production installed in $root/usr/share/quillon"$'\r'"\$" "$log" ||

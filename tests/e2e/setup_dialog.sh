@@ -8,15 +8,7 @@ build=${QUILLON_BUILD_DIR:-$(cd "$(dirname "$0")/../.." && pwd)/build}
 source_dir=${QUILLON_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 . "$source_dir/tests/support/setup_dialog.sh"
 
-work=$(mktemp -d)
-xvfb_pid=""
-quillon_pid=""
-cleanup() {
-  [ -n "$quillon_pid" ] && kill "$quillon_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+use_scratch_folder
 
 start_xvfb "$work"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY  # the production's window on the X display too
@@ -29,7 +21,7 @@ fail() { echo "FAIL: $*" >&2; [ -f log.txt ] && sed 's/^/log: /' log.txt >&2; ex
 
 # First start: the dialog, a look at it, then Enter on the focused Start.
 "$build/quillon" >"$work/out1.txt" 2>&1 &
-quillon_pid=$!
+program_pid=$!
 wait_for_setup_dialog 60 >/dev/null || fail "no setup dialog"
 sleep 0.5
 xwd -root -silent >"$work/shot.xwd"
@@ -39,23 +31,16 @@ mean=$(convert "$build/e2e-setup-dialog.png" -colorspace Gray -format '%[fx:mean
 awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "screenshot is empty (mean $mean)"
 
 press_start 30 || fail "Start did not close the dialog"
-# The run's window (xdotool's search does not see SDL's windows by name).
-plinthor() { xwininfo -root -tree 2>/dev/null | grep -q '"Plinthor"'; }
-for _ in $(seq 600); do
-  plinthor && break
-  kill -0 "$quillon_pid" 2>/dev/null || fail "the program ended instead of running"
-  sleep 0.1
-done
-plinthor || fail "no Plinthor window after Start"
+wait_for_plinthor "$work/out1.txt"
 # Escape in the run's window ends the process.
 for _ in $(seq 30); do
-  kill -0 "$quillon_pid" 2>/dev/null || break
+  kill -0 "$program_pid" 2>/dev/null || break
   xdotool mousemove 100 100 key Escape
   sleep 1
 done
 status=0
-wait "$quillon_pid" || status=$?
-quillon_pid=""
+wait "$program_pid" || status=$?
+program_pid=""
 [ "$status" -eq 0 ] || fail "the run ended with $status: $(cat "$work/out1.txt")"
 
 conf="$XDG_CONFIG_HOME/Velmora/Quillon.conf"
@@ -63,11 +48,11 @@ conf="$XDG_CONFIG_HOME/Velmora/Quillon.conf"
 
 # Second start: Quit ends the program with 0; all seven values are kept.
 "$build/quillon" >"$work/out2.txt" 2>&1 &
-quillon_pid=$!
+program_pid=$!
 press_quit 60 || fail "Quit did not close the dialog"
 status=0
-wait "$quillon_pid" || status=$?
-quillon_pid=""
+wait "$program_pid" || status=$?
+program_pid=""
 [ "$status" -eq 0 ] || fail "Quit ended with $status: $(cat "$work/out2.txt")"
 
 for name in driver_sel setup_tab_select mode zbuffer_bits texture_bits fullscreen disable_vsync; do

@@ -12,15 +12,7 @@ source_dir=${QUILLON_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 
 [ -f "$source_dir/data/qv3.mp3" ] || { echo "SKIP: no data/ (make data)"; exit 0; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-studio_pid=""
-cleanup() {
-  [ -n "$studio_pid" ] && kill "$studio_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+use_scratch_folder
 
 start_xvfb "$work"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
@@ -35,13 +27,13 @@ cd "$work/run"
 fail() { echo "FAIL: $*" >&2; [ -f log.txt ] && sed 's/^/log: /' log.txt >&2; exit 1; }
 
 "$build/quillon-studio" --at 45 >"$work/out.txt" 2>&1 &
-studio_pid=$!
+program_pid=$!
 
 window=""
 for _ in $(seq 600); do
   window=$(xdotool search --onlyvisible --name '^Plinthor$' 2>/dev/null | head -n 1) || true
   [ -n "$window" ] && break
-  kill -0 "$studio_pid" 2>/dev/null || fail "the studio ended instead of running: $(cat "$work/out.txt")"
+  kill -0 "$program_pid" 2>/dev/null || fail "the studio ended instead of running: $(cat "$work/out.txt")"
   sleep 0.1
 done
 [ -n "$window" ] || fail "no studio window: $(cat "$work/out.txt")"
@@ -76,9 +68,9 @@ sleep 0.5
 
 xdotool key --window "$window" Escape
 status=0
-for _ in $(seq 100); do kill -0 "$studio_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$studio_pid" || status=$?
-studio_pid=""
+for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$program_pid" || status=$?
+program_pid=""
 [ "$status" -eq 0 ] || fail "Escape ended the studio with $status: $(cat "$work/out.txt")"
 if grep -q "FX Suxx" "$work/out.txt" || grep -q "init error" log.txt; then
   fail "an effect failed to load: $(cat "$work/out.txt")"

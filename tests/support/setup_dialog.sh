@@ -9,6 +9,11 @@
 #   start_xvfb DIR          starts an Xvfb on a free display (it tells the
 #                           number through DIR/display), sets xvfb_pid and
 #                           exports DISPLAY; fails when no server comes up
+#   use_scratch_folder      makes the scratch folder $work; at exit, ends the
+#                           program in $program_pid and the Xvfb, and removes it
+#   wait_for_plinthor [OUT] waits up to 60 s for the run's window while the
+#                           program in $program_pid lives; calls the script's
+#                           fail (with the program's output OUT) otherwise
 #
 # Both need DISPLAY and xdotool. Give quillon its own XDG_CONFIG_HOME so the
 # settings of one run do not leak into another's.
@@ -20,6 +25,35 @@ start_xvfb() {
   [ -s "$1/display" ] || { echo "FAIL: Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$(head -n 1 "$1/display")"
 }
+
+use_scratch_folder() {
+  work=$(mktemp -d)
+  xvfb_pid=""
+  program_pid=""
+  trap _end_scratch EXIT
+}
+
+_end_scratch() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+
+# The run's window (xdotool's search does not see SDL's windows by name).
+# The tree is read whole first: grep -q closing the pipe early would fail
+# the pipeline under pipefail.
+_plinthor_up() { local tree; tree=$(xwininfo -root -tree 2>/dev/null) || true; [[ $tree == *'"Plinthor"'* ]]; }
+
+wait_for_plinthor() {
+  for _ in $(seq 600); do
+    _plinthor_up && return 0
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended instead of running$(_output_of "${1:-}")"
+    sleep 0.1
+  done
+  fail "no Plinthor window after Start$(_output_of "${1:-}")"
+}
+
+_output_of() { [ -z "$1" ] || printf ': %s' "$(cat "$1")"; }
 
 SETUP_DIALOG_TITLE='^Velmora Setup v0\.1 - moot 02 - Plinthor$'
 
