@@ -7,23 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <vector>
 
 #include "modules/Loader3DS/scene3ds.h"
 #include "modules/shared_loads.h"
-
-namespace {
-
-// The run boxes of each file whose lists were compiled while loading
-// shares, for the meshes that get those lists from the store. Boxes depend
-// only on the file, so they hold for any context.
-std::map<FileStamp, std::vector<MeshEffect::Box>>& sharedRuns() {
-    static std::map<FileStamp, std::vector<MeshEffect::Box>> runs;
-    return runs;
-}
-
-}  // namespace
 
 ErrorCode MeshEffect::init(const char* parameters) {
     unsigned int c = 0;
@@ -34,23 +21,16 @@ ErrorCode MeshEffect::init(const char* parameters) {
     // meshes of one file can share it while loading shares.
     SharedLoads* shared = SharedLoads::inUse();
     const FileStamp file = shared ? FileStamp::of(path) : FileStamp{};
-    if (shared) {
-        const uint32_t list = shared->find(SharedLoads::kMeshList, file);
-        const auto known = sharedRuns().find(file);
-        if (list != 0 && known != sharedRuns().end()) {
-            displayList = list;
-            runs = known->second;
-            return Ok;
-        }
+    if (const MeshRuns* known = shared ? shared->findMesh(file) : nullptr) {
+        displayList = known->firstList;
+        runs = known->boxes;
+        return Ok;
     }
     Scene3DS* scene = createScene3DS(path, false, true, false);
     if (!scene) return IoError;
     compile(*scene);
     delete scene;
-    if (shared && displayList != 0) {
-        shared->keep(SharedLoads::kMeshList, file, displayList);
-        if (file.ok) sharedRuns()[file] = runs;
-    }
+    if (shared) shared->keepMesh(file, MeshRuns{displayList, runs});
     return Ok;
 }
 

@@ -7,12 +7,13 @@
 // scene; the lists stay with the GL context. A run whose box lies wholly
 // outside the view is not played: its triangles would all be clipped away.
 // While loading shares (modules/shared_loads.h), meshes of one file get the
-// same lists (and boxes).
+// same lists and boxes from the store.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "fx/effect.h"
+#include "modules/shared_loads.h"
 
 class Scene3DS;
 
@@ -29,9 +30,7 @@ public:
     void diffuse(float out[4]) const;
 
     // An axis-aligned box in object coordinates.
-    struct Box {
-        float lo[3], hi[3];
-    };
+    using Box = MeshRuns::Box;
 
     uint32_t colour = 0;
     uint32_t displayList = 0;  // the first run's list; 0 when none (no faces, or none allocated)

@@ -37,6 +37,16 @@ void SharedLoads::keep(Kind kind, const FileStamp& file, uint32_t name) {
     if (file.ok && name != 0) made_[{kind, file}] = name;
 }
 
+const MeshRuns* SharedLoads::findMesh(const FileStamp& file) const {
+    if (!file.ok) return nullptr;
+    auto it = meshes_.find(file);
+    return it == meshes_.end() ? nullptr : &it->second;
+}
+
+void SharedLoads::keepMesh(const FileStamp& file, const MeshRuns& mesh) {
+    if (file.ok && mesh.firstList != 0) meshes_[file] = mesh;
+}
+
 SharedLoads* SharedLoads::inUse() { return current; }
 
 SharedLoads::Use::Use(SharedLoads& store) : previous_(current) { current = &store; }

@@ -1,6 +1,6 @@
 // Loads shared by file. While a SharedLoads store is in use, a texture or a
-// mesh display list is made once per file and handed to every effect that
-// asks for the same file again, instead of each effect decoding and
+// mesh's display lists (with the boxes of their runs) are made once per file
+// and handed to every effect that asks for the same file again, instead of each effect decoding and
 // uploading its own copy. A file is known by its device, inode, size and
 // modification time, so a file edited or replaced since is read afresh.
 //
@@ -12,6 +12,7 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "kernel/error.h"
 
@@ -29,15 +30,32 @@ struct FileStamp {
     auto operator<=>(const FileStamp&) const = default;
 };
 
+// A mesh compiled into display lists firstList, firstList + 1, ..., one per
+// run of faces, with each run's axis-aligned box in object coordinates
+// (boxes[k] goes with list firstList + k).
+struct MeshRuns {
+    struct Box {
+        float lo[3], hi[3];
+    };
+    uint32_t firstList = 0;
+    std::vector<Box> boxes;
+};
+
 class SharedLoads {
 public:
-    enum Kind : uint8_t { kTexture, kMeshList };
+    enum Kind : uint8_t { kTexture };
 
     // The GL name made of kind from the file as stamped; 0 when none.
     uint32_t find(Kind kind, const FileStamp& file) const;
     // Notes name as made of kind from the file as stamped (before it was
     // read). Nothing for a file that did not stat or a name of 0.
     void keep(Kind kind, const FileStamp& file, uint32_t name);
+
+    // The mesh compiled from the file as stamped; null when none.
+    const MeshRuns* findMesh(const FileStamp& file) const;
+    // Notes mesh as compiled from the file as stamped. Nothing for a file
+    // that did not stat or a mesh without lists.
+    void keepMesh(const FileStamp& file, const MeshRuns& mesh);
 
     // The store in use, or null.
     static SharedLoads* inUse();
@@ -56,6 +74,7 @@ public:
 
 private:
     std::map<std::pair<Kind, FileStamp>, uint32_t> made_;
+    std::map<FileStamp, MeshRuns> meshes_;
 };
 
 // loadTexture (modules/picture.h) when no store is in use. With one, the
