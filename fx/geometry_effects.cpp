@@ -226,6 +226,8 @@ void SpinningCardEffect::render(float t) {
 
 // ---- "fx_cubes"
 
+bool CubeTunnelEffect::drawEveryCube = false;
+
 ErrorCode CubeTunnelEffect::init(const char*) { return Ok; }
 
 void CubeTunnelEffect::setParam(int32_t, float) {}
@@ -249,11 +251,18 @@ void CubeTunnelEffect::render(float t) {
     for (int i = 0; i < 20; ++i) {
         const float fi = float(i);
         glTranslatef(0, 0, -20);
-        glColor4f(2.0f * std::sin(fi), std::cos(fi), 3.0f * std::cos(fi), 0.5f * std::sin(fi) * std::cos(fi));
+        const float red = 2.0f * std::sin(fi), green = std::cos(fi), blue = 3.0f * std::cos(fi);
+        const float alpha = 0.5f * std::sin(fi) * std::cos(fi);
+        glColor4f(red, green, blue, alpha);
         const Turn turn = turnOf(t, i);
         // A zero axis (the first cube, or t = 0) leaves the cube unturned.
         if (turn.axisX != 0.0f && std::isfinite(turn.axisX)) glRotatef(turn.angle, turn.axisX, 0, 0);
-        drawSolidCube(10.0f);
+        // The colour is clamped to 0..1 before the blend adds colour x alpha,
+        // so a cube whose alpha, or all of whose channels, clamp to 0 adds
+        // nothing: 15 of the 20, the nearest and largest among them. Its
+        // pixels would cost most of the layer's fill for no change.
+        const bool addsLight = alpha > 0.0f && (red > 0.0f || green > 0.0f || blue > 0.0f);
+        if (addsLight || drawEveryCube) drawSolidCube(10.0f);
     }
     glDisable(GL_BLEND);
 }

@@ -85,6 +85,10 @@ public:
     };
     // The turn of cube i (0 to 19) at time t, on top of the turns before it.
     static Turn turnOf(float t, int i);
+
+    // Off by default: the cubes whose colour adds nothing are left out (the
+    // picture is the same either way; on draws them all, to show that).
+    static bool drawEveryCube;
 };
 
 class LineFanEffect : public Effect {

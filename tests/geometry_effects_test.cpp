@@ -469,6 +469,49 @@ TEST(CubeTunnel, AddsCubesWithoutPoisoningLaterFrames) {
     EXPECT_EQ(gl.pixels(), atZero);
 }
 
+// The cubes left out must change no pixel and no state a later layer reads,
+// over a picture that is neither black nor white, with back faces culled
+// (as in play) and not.
+TEST(CubeTunnel, LeavingOutTheCubesThatAddNothingChangesNothing) {
+    test::GlFixture gl(200, 150);
+    ASSERT_TRUE(gl.ok());
+    CubeTunnelEffect fx;
+    ASSERT_EQ(fx.init(""), Ok);
+    struct Drawn {
+        std::vector<Rgba> pixels;
+        GLfloat colour[4], normal[3], modelview[16];
+    };
+    auto draw = [&](bool every, float t, bool cull) {
+        CubeTunnelEffect::drawEveryCube = every;
+        gl.clear(0.25f, 0.5f, 0.125f);
+        if (cull) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
+        glNormal3f(0.5f, 0.25f, 1.0f);
+        fx.render(t);
+        Drawn d;
+        d.pixels = gl.pixels();
+        glGetFloatv(GL_CURRENT_COLOR, d.colour);
+        glGetFloatv(GL_CURRENT_NORMAL, d.normal);
+        glGetFloatv(GL_MODELVIEW_MATRIX, d.modelview);
+        return d;
+    };
+    gl.clear(0.25f, 0.5f, 0.125f);
+    const Rgba background = gl.pixel(0, 0);
+    for (float t : {0.0f, 0.4f, 2.5f, 11.3f}) {
+        for (bool cull : {true, false}) {
+            const Drawn all = draw(true, t, cull), some = draw(false, t, cull);
+            EXPECT_EQ(some.pixels, all.pixels) << "t " << t << " cull " << cull;
+            for (int n = 0; n < 4; ++n) EXPECT_EQ(some.colour[n], all.colour[n]);
+            for (int n = 0; n < 3; ++n) EXPECT_EQ(some.normal[n], all.normal[n]);
+            for (int n = 0; n < 16; ++n) EXPECT_EQ(some.modelview[n], all.modelview[n]);
+            // Not a picture of the background alone: the cubes that add light are there.
+            EXPECT_LT(gl.countNear(background, 0, 0, 200, 150, 0), 200 * 150 - 1000) << "t " << t;
+        }
+    }
+    CubeTunnelEffect::drawEveryCube = false;
+    glDisable(GL_CULL_FACE);
+}
+
 // ---- line fan
 
 TEST(LineFan, InitDrawsItsColourAndSetsTheMatrices) {
