@@ -36,9 +36,12 @@ ErrorCode MeshEffect::init(const char* parameters) {
 
 // Faces per display list. The generated scenes add their faces object by
 // object and the terrain row by row, so a run of consecutive faces covers a
-// compact stretch of the world; a thousand faces keep the box test and
-// the calls per frame negligible next to the vertices a skipped run saves.
-constexpr uint32_t kFacesPerRun = 1024;
+// compact stretch of the world. Shorter runs fit the view more closely: at
+// 128 faces the closing tour submits about a quarter fewer triangles than at
+// 1024 (all of them outside the view, so each saved only vertex work), and
+// the box tests and list calls of the extra runs cost less than that saves,
+// also for the star scene, which is mostly in view.
+constexpr uint32_t kFacesPerRun = 128;
 
 void MeshEffect::compile(Scene3DS& scene) {
     // Three corners per face, each with the face's unit normal, gathered into

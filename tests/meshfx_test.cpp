@@ -37,6 +37,27 @@ Bytes triangle3ds() {
     return test::chunk(0x4D4D, test::chunk(0x3D3D, test::chunk(0x4000, test::cstr("tri") + mesh)));
 }
 
+// One object: a grid of cells x cells squares over -half..half in x and y,
+// facing +z, two triangles per square, row after row up the y axis (as the
+// generated terrain is laid out), each row a slightly different height so
+// that the faces differ in light.
+Bytes grid3ds(int cells, float half) {
+    Bytes vertices = test::le16(uint32_t((cells + 1) * (cells + 1)));
+    for (int j = 0; j <= cells; ++j)
+        for (int i = 0; i <= cells; ++i)
+            vertices += point(-half + 2 * half * float(i) / float(cells), -half + 2 * half * float(j) / float(cells),
+                              0.01f * float((i * 7 + j * 3) % 5));
+    Bytes faces = test::le16(uint32_t(2 * cells * cells));
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            const uint32_t a = uint32_t(j * (cells + 1) + i), b = a + 1, c = a + uint32_t(cells + 1), d = c + 1;
+            faces += test::le16(a) + test::le16(b) + test::le16(d) + test::le16(0);
+            faces += test::le16(a) + test::le16(d) + test::le16(c) + test::le16(0);
+        }
+    Bytes mesh = test::chunk(0x4100, test::chunk(0x4110, vertices) + test::chunk(0x4120, faces));
+    return test::chunk(0x4D4D, test::chunk(0x3D3D, test::chunk(0x4000, test::cstr("grid") + mesh)));
+}
+
 void frontView() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -206,6 +227,55 @@ TEST(MeshEffect, MeshesOfOneFileShareTheirListWhileLoadingShares) {
     const Rgba lit = gl.pixel(32, 36);
     EXPECT_GT(lit.r, 80) << lit;
     EXPECT_NEAR(lit.g, 0.04f * 255, 2) << lit;
+}
+
+// Runs outside the view are skipped, and the picture is the one every run
+// draws: the boxes hold their runs' faces, and the last, short run is drawn.
+TEST(MeshEffect, SkippingRunsOutsideTheViewChangesNoPixel) {
+    test::TempDir dir;
+    test::GlFixture gl(64, 64);
+    ASSERT_TRUE(gl.ok());
+    // 2 x 30 x 30 faces over -3..3: several runs, the last one short. The
+    // view looks at the grid's last corner (3, 3) at a slant, so that rows
+    // cross its edges, and most of the rows lie below it.
+    ASSERT_TRUE(test::writeBytes("grid.3ds", grid3ds(30, 3.0f)));
+    MeshEffect fx;
+    ASSERT_EQ(fx.init("FF00FF00 grid.3ds"), Ok);
+    ASSERT_GT(fx.runs.size(), 3u);
+    auto view = [] {
+        frontView();
+        glRotatef(20, 0, 0, 1);
+        glTranslatef(-2.4f, -2.4f, 0);
+    };
+    auto frame = [&](bool everyRun) {
+        gl.clear(0, 0, 0);
+        view();
+        if (!everyRun) {
+            fx.render(0);
+        } else {
+            fx.renderUnseen(0);  // the same state, then every list
+            glEnable(GL_LIGHTING), glEnable(GL_LIGHT0), glEnable(GL_DEPTH_TEST), glEnable(GL_CULL_FACE);
+            for (size_t k = 0; k < fx.runs.size(); ++k) glCallList(fx.displayList + GLuint(k));
+            glDisable(GL_LIGHTING), glDisable(GL_LIGHT0), glDisable(GL_DEPTH_TEST), glDisable(GL_CULL_FACE);
+        }
+        return gl.pixels();
+    };
+    const std::vector<Rgba> everything = frame(true), skipping = frame(false);
+    EXPECT_TRUE(skipping == everything);
+    // The last faces (the end of the top row, about (2.8, 2.9)) are drawn.
+    EXPECT_NE(gl.pixel(38, 12), kBlack);
+    // Some runs were skipped, and some drawn.
+    double projection[16], modelview[16], clip[16] = {};
+    view();
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) clip[c * 4 + r] += projection[k * 4 + r] * modelview[c * 4 + k];
+    size_t outside = 0;
+    for (const MeshEffect::Box& box : fx.runs) outside += boxOutsideView(clip, box);
+    EXPECT_GT(outside, fx.runs.size() / 2);
+    EXPECT_LT(outside, fx.runs.size());
 }
 
 TEST(MeshEffect, MissingOrEmptyScenes) {
