@@ -269,6 +269,8 @@ void CubeTunnelEffect::render(float t) {
 
 // ---- "fx_lines"
 
+bool LineFanEffect::drawEveryTriangle = false;
+
 ErrorCode LineFanEffect::init(const char*) {
     glClearColor(0, 0, 0, 0);
     glMatrixMode(GL_PROJECTION);
@@ -303,6 +305,125 @@ bool LineFanEffect::lookAtUsable(float t) {
     return std::sqrt(sx * sx + sy * sy + sz * sz) > 1e-6 * forward * up;
 }
 
+namespace {
+
+// Where a triangle can land: the product of the projection and modelview
+// matrices the fan draws under, or none when the turns would not apply to
+// the modelview (another matrix mode is current).
+struct ClipView {
+    bool known = false;
+    double m[16] = {};  // column-major, as GL keeps it
+    // Which side face culling drops: +1 counter-clockwise triangles (as
+    // seen in the window), -1 clockwise ones, 0 none.
+    int culled = 0;
+};
+
+ClipView currentClipView() {
+    ClipView view;
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    if (mode != GL_MODELVIEW) return view;
+    double projection[16], modelview[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += projection[k * 4 + row] * modelview[col * 4 + k];
+            view.m[col * 4 + row] = sum;
+        }
+    view.known = true;
+    if (glIsEnabled(GL_CULL_FACE)) {
+        GLint cull = 0, front = 0;
+        glGetIntegerv(GL_CULL_FACE_MODE, &cull);
+        glGetIntegerv(GL_FRONT_FACE, &front);
+        const int frontSide = front == GL_CW ? -1 : 1;
+        if (cull == GL_BACK) view.culled = -frontSide;
+        if (cull == GL_FRONT) view.culled = frontSide;
+    }
+    return view;
+}
+
+// True when the triangle makes no fragment: it faces the side culling drops,
+// or no point of it lies within the clip volume, each by a margin far wider
+// than the float rounding of GL's own transform. The corners are turned as
+// glRotatef(spin, z), glRotatef(tilt, x) and glTranslatef(shift, 1, 0) turn
+// them; the triangle is clipped against each widened plane in turn, in clip
+// coordinates, as GL clips it.
+bool triangleMakesNoFragment(const ClipView& view, float spin, float tilt, float shift, const Vector3 (&corners)[3]) {
+    if (!view.known) return false;
+    constexpr double kDegrees = 3.14159265358979323846 / 180.0;
+    const double cz = std::cos(double(spin) * kDegrees), sz = std::sin(double(spin) * kDegrees);
+    const double cx = std::cos(double(tilt) * kDegrees), sx = std::sin(double(tilt) * kDegrees);
+    struct Clip {
+        double c[4];
+    };
+    // A plane adds at most one corner to a convex polygon. Room for twice as
+    // many covers a sliver that rounding makes zigzag; past that the
+    // triangle is drawn.
+    constexpr int kMost = 32;
+    Clip polygon[kMost], clipped[kMost];
+    int count = 3;
+    double scale = 0;  // the largest sum of magnitudes behind a clip coordinate
+    for (int n = 0; n < 3; ++n) {
+        const double x0 = double(corners[n].x) + double(shift), y0 = double(corners[n].y) + 1.0, z0 = double(corners[n].z);
+        const double y1 = y0 * cx - z0 * sx, z1 = y0 * sx + z0 * cx;
+        const double p[4] = {x0 * cz - y1 * sz, x0 * sz + y1 * cz, z1, 1.0};
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0, size = 0;
+            for (int k = 0; k < 4; ++k) {
+                sum += view.m[k * 4 + row] * p[k];
+                size += std::fabs(view.m[k * 4 + row] * p[k]);
+            }
+            if (!std::isfinite(sum)) return false;
+            polygon[n].c[row] = sum;
+            scale = std::max(scale, size);
+        }
+    }
+    // Facing is the sign of the area in the window. With every w positive it
+    // is the sign of the determinant of the corners' (x, y, w).
+    const Clip& a = polygon[0];
+    const Clip& b = polygon[1];
+    const Clip& c = polygon[2];
+    if (view.culled != 0 && a.c[3] > 0 && b.c[3] > 0 && c.c[3] > 0) {
+        const double terms[6] = {a.c[0] * b.c[1] * c.c[3], b.c[0] * c.c[1] * a.c[3], c.c[0] * a.c[1] * b.c[3],
+                                 -c.c[0] * b.c[1] * a.c[3], -a.c[0] * c.c[1] * b.c[3], -b.c[0] * a.c[1] * c.c[3]};
+        double det = 0, size = 0;
+        for (double term : terms) {
+            det += term;
+            size += std::fabs(term);
+        }
+        if (det * view.culled > 1e-4 * size) return true;
+    }
+    const double slack = 1e-4 * scale + 1e-30, widen = 1.0 + 1e-4;
+    for (int plane = 0; plane < 6; ++plane) {
+        if (count > kMost / 2) return false;
+        const int axis = plane / 2;
+        const double sign = plane % 2 ? -1.0 : 1.0;
+        // Inside where sign * c[axis] <= w * widen + slack.
+        auto inside = [&](const Clip& v) { return v.c[3] * widen + slack - sign * v.c[axis]; };
+        int kept = 0;
+        for (int n = 0; n < count; ++n) {
+            const Clip& from = polygon[n];
+            const Clip& to = polygon[(n + 1) % count];
+            const double dFrom = inside(from), dTo = inside(to);
+            if (dFrom >= 0) clipped[kept++] = from;
+            if ((dFrom >= 0) != (dTo >= 0)) {
+                const double f = dFrom / (dFrom - dTo);
+                Clip v;
+                for (int k = 0; k < 4; ++k) v.c[k] = from.c[k] + f * (to.c[k] - from.c[k]);
+                clipped[kept++] = v;
+            }
+        }
+        if (kept == 0) return true;
+        count = kept;
+        std::copy(clipped, clipped + kept, polygon);
+    }
+    return false;
+}
+
+}  // namespace
+
 void LineFanEffect::render(float t) {
     glClearColor(0, 0, 0, 0);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -315,20 +436,32 @@ void LineFanEffect::render(float t) {
         gluLookAt(eye.x, eye.y, eye.z, 0, 0, 0, kUpX, kUpY, kUpZ);
     }
     glTranslatef(0, 0, 0);
+    // Under the background's unit-square view most of the fan faces away or
+    // lies outside the thin depth range, for seconds on end. Each triangle is
+    // a draw of its own, and one that makes no pixel costs the rasterizer
+    // nearly what one that does costs.
+    const ClipView view = drawEveryTriangle ? ClipView{} : currentClipView();
+    trianglesDrawn = 0;
     for (int i = 0; i < 100; ++i) {
         const float fi = float(i);
         const float k = fi * 0.01f;
+        const float spin = fi * t * 0.02f, tilt = 60.0f * std::sin(0.02f * fi), shift = 3.0f * std::sin(0.065f * fi);
+        const Vector3 corners[3] = {{2 * k + 1, 0, 0}, {0, 1, 0}, {-1, 1, 0}};
+        // The last is drawn in any case, so the colour and vertex layout the
+        // fan leaves to the next layer never depend on what was left out.
+        if (i < 99 && triangleMakesNoFragment(view, spin, tilt, shift, corners)) continue;
+        ++trianglesDrawn;
         glPushMatrix();
-        glRotatef(fi * t * 0.02f, 0, 0, 1);
-        glRotatef(60.0f * std::sin(0.02f * fi), 1, 0, 0);
-        glTranslatef(3.0f * std::sin(0.065f * fi), 1, 0);
+        glRotatef(spin, 0, 0, 1);
+        glRotatef(tilt, 1, 0, 0);
+        glTranslatef(shift, 1, 0);
         glBegin(GL_TRIANGLES);
         glColor3f(red, green, blue);
-        glVertex3f(2 * k + 1, 0, 0);
+        glVertex3f(corners[0].x, corners[0].y, corners[0].z);
         glColor3f(0, 0, 0);
-        glVertex3f(0, 1, 0);
+        glVertex3f(corners[1].x, corners[1].y, corners[1].z);
         glColor3f(k, k, k);
-        glVertex3f(-1, 1, 0);
+        glVertex3f(corners[2].x, corners[2].y, corners[2].z);
         glEnd();
         glPopMatrix();
     }

@@ -97,7 +97,8 @@ public:
     // modelview, and draws its colour from the generator (red, green, blue).
     ErrorCode init(const char* parameters) override;
     void setParam(int32_t id, float value) override;  // ignored
-    // Draws through whatever projection and modelview the layer before left.
+    // Draws through whatever projection and modelview the layer before left,
+    // leaving out the triangles that fall wholly outside the view.
     void render(float t) override;
 
     static Vector3 eyeAt(float t);
@@ -106,4 +107,8 @@ public:
     static bool lookAtUsable(float t);
 
     float red = 0.0f, green = 0.0f, blue = 0.0f;
+    int trianglesDrawn = 0;  // by the last render, of 100
+
+    // Off by default; on draws all 100 triangles (the picture is the same).
+    static bool drawEveryTriangle;
 };

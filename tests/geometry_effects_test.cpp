@@ -562,6 +562,89 @@ TEST(LineFan, DegenerateLookAtAtTimeZero) {
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
+// The triangles left out as making no fragment must change no pixel, no
+// depth and no state: under the background's unit-square view as in the
+// script (back faces culled, and the thin depth range leaves most of the fan
+// out), without culling, under the fan's own perspective with front faces
+// culled and clockwise in front, and with the projection matrix current,
+// where the turns land on the projection and nothing may be left out.
+TEST(LineFan, LeavingOutTrianglesThatMakeNoFragmentChangesNothing) {
+    test::GlFixture gl(200, 150);
+    ASSERT_TRUE(gl.ok());
+    setRandomState(7);
+    LineFanEffect fx;
+    ASSERT_EQ(fx.init(""), Ok);
+    struct View {
+        const char* name;
+        bool unitSquare;
+        GLenum mode, cull, front;  // cull 0: no culling
+    };
+    const View views[] = {
+        {"unit square, back faces culled", true, GL_MODELVIEW, GL_BACK, GL_CCW},
+        {"unit square, no culling", true, GL_MODELVIEW, 0, GL_CCW},
+        {"perspective, front faces culled, clockwise in front", false, GL_MODELVIEW, GL_FRONT, GL_CW},
+        {"projection current", true, GL_PROJECTION, GL_BACK, GL_CCW},
+    };
+    struct Drawn {
+        std::vector<Rgba> pixels;
+        std::vector<GLuint> depth;
+        GLfloat colour[4], modelview[16], projection[16];
+        int triangles;
+    };
+    auto draw = [&](const View& view, float t, bool every) {
+        LineFanEffect::drawEveryTriangle = every;
+        gl.clear(0.25f, 0.5f, 0.125f);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        if (!view.unitSquare) gluPerspective(90.0, 1.0, 0.1, 1000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        if (view.unitSquare) glOrtho(0, 1, 0, 1, 0, -1);
+        glMatrixMode(view.mode);
+        if (view.cull) glEnable(GL_CULL_FACE);
+        glCullFace(view.cull ? view.cull : GL_BACK);
+        glFrontFace(view.front);
+        fx.render(t);
+        Drawn d;
+        d.pixels = gl.pixels();
+        d.depth.resize(200 * 150);
+        glReadPixels(0, 0, 200, 150, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, d.depth.data());
+        glGetFloatv(GL_CURRENT_COLOR, d.colour);
+        glGetFloatv(GL_MODELVIEW_MATRIX, d.modelview);
+        glGetFloatv(GL_PROJECTION_MATRIX, d.projection);
+        glMatrixMode(GL_MODELVIEW);
+        glDisable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        d.triangles = fx.trianglesDrawn;
+        return d;
+    };
+    for (const View& view : views) {
+        int leftOut = 0, drawnSomewhere = 0;
+        for (float t : {0.0f, 1.5f, 6.0f, 10.7f, 14.2f, 17.9f, 22.5f}) {
+            const Drawn all = draw(view, t, true), some = draw(view, t, false);
+            EXPECT_EQ(all.triangles, 100);
+            EXPECT_EQ(some.pixels, all.pixels) << view.name << " t " << t;
+            EXPECT_EQ(some.depth, all.depth) << view.name << " t " << t;
+            for (int n = 0; n < 4; ++n) EXPECT_EQ(some.colour[n], all.colour[n]) << view.name;
+            for (int n = 0; n < 16; ++n) {
+                EXPECT_EQ(some.modelview[n], all.modelview[n]) << view.name;
+                EXPECT_EQ(some.projection[n], all.projection[n]) << view.name;
+            }
+            leftOut += 100 - some.triangles;
+            if (some.triangles > 1) ++drawnSomewhere;
+        }
+        if (view.mode == GL_PROJECTION) {
+            EXPECT_EQ(leftOut, 0);
+        } else {
+            // Neither vacuous (nothing left out) nor blind (nothing drawn).
+            EXPECT_GT(leftOut, 0) << view.name;
+            EXPECT_GT(drawnSomewhere, 0) << view.name;
+        }
+    }
+    LineFanEffect::drawEveryTriangle = false;
+}
+
 TEST(SolidCube, EdgeTenCentredAtTheOrigin) {
     test::GlFixture gl(100, 100);
     ASSERT_TRUE(gl.ok());
