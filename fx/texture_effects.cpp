@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -54,11 +55,59 @@ ErrorCode BackgroundTextureEffect::init(const char* parameters) {
     ErrorCode result = loadSharedTexture(orEmpty(parameters), &texture);
     if (result != Ok) return result;
     alpha = 1.0f;
+    // A copy is as large as the viewport: it needs textures of any size.
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    store_ = version && version[0] >= '2' && version[0] <= '9' ? SharedLoads::inUse() : nullptr;
+    if (store_) holder_ = store_->newCopyHolder();
     return Ok;
 }
 
 void BackgroundTextureEffect::setParam(int32_t id, float value) {
     if (id == kFadeOutParam) alpha = 1.0f - value;
+}
+
+bool BackgroundTextureEffect::copyIsMine(const int32_t viewport[4]) const {
+    if (!store_) return false;
+    const SharedLoads::ViewportCopy& copy = store_->viewportCopy;
+    return copy.holder == holder_ && std::equal(viewport, viewport + 4, copy.viewport);
+}
+
+void BackgroundTextureEffect::takeCopy(const int32_t viewport[4]) {
+    if (!store_) return;
+    // Only what this effect just drew, whole: nothing clipped by a scissor
+    // box or a colour mask, nothing outside the frame, read from the buffer
+    // it was drawn into.
+    GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    GLint drawBuffer = 0, readBuffer = 0;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    const bool whole = !glIsEnabled(GL_SCISSOR_TEST) && mask[0] && mask[1] && mask[2] && mask[3] &&
+                       drawBuffer == readBuffer && viewport[0] >= 0 && viewport[1] >= 0 && viewport[2] > 0 &&
+                       viewport[3] > 0 && currentDriver && viewport[0] + viewport[2] <= currentDriver->width &&
+                       viewport[1] + viewport[3] <= currentDriver->height;
+    if (!whole) return;
+    copyViewport(viewport, holder_);
+}
+
+void BackgroundTextureEffect::copyViewport(const int32_t viewport[4], uint32_t holder) {
+    SharedLoads::ViewportCopy& copy = store_->viewportCopy;
+    if (copy.texture == 0) glGenTextures(1, &copy.texture);
+    glBindTexture(GL_TEXTURE_2D, copy.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, viewport[0], viewport[1], viewport[2], viewport[3], 0);
+    copy.holder = glGetError() == GL_NO_ERROR ? holder : 0;
+    std::copy(viewport, viewport + 4, copy.viewport);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+// The unit square over the viewport samples texel (i, j) at pixel (i, j)'s
+// centre: unfiltered, it puts back exactly the pixels copied.
+void BackgroundTextureEffect::putCopy() {
+    glBindTexture(GL_TEXTURE_2D, store_->viewportCopy.texture);
+    drawUnitQuad();
+    glBindTexture(GL_TEXTURE_2D, texture);
 }
 
 void BackgroundTextureEffect::render(float) {
@@ -68,22 +117,50 @@ void BackgroundTextureEffect::render(float) {
     squareSetup(1.0, 1.0);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
-    bool blended = alpha != 1.0f;
-    if (blended) {
+    glColor4f(1, 1, 1, alpha);
+    if (alpha != 1.0f) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_BLEND);
-    } else {
-        // Modulating by opaque white gives the texel itself; replacing
-        // skips the multiply, about a quarter of a full-screen picture's
-        // cost on a software rasterizer.
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    }
-    glColor4f(1, 1, 1, alpha);
-    drawUnitQuad();
-    if (blended)
+        drawUnitQuad();
         glDisable(GL_BLEND);
-    else
+    } else {
+        // Modulating by opaque white gives the texel itself; replacing skips
+        // the multiply, about a quarter of a full-screen picture's cost.
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        int32_t viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        if (copyIsMine(viewport)) {
+            putCopy();
+        } else {
+            drawUnitQuad();
+            takeCopy(viewport);
+        }
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    }
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+void BackgroundTextureEffect::rehearse(float t) {
+    render(t);
+    if (!store_ || alpha != 1.0f) return;
+    // Copying and putting back have code of their own in the rasterizer
+    // (the first copy alone costs a frame or two): both done once here,
+    // under the warm-up's scissor box. What this copies is not this
+    // effect's picture, so the copy belongs to no one.
+    int32_t viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] <= 0 || viewport[3] <= 0) return;
+    copyViewport(viewport, 0);
+    squareSetup(1.0, 1.0);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glColor4f(1, 1, 1, 1);
+    putCopy();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);

@@ -17,21 +17,41 @@
 
 #include "fx/effect.h"
 
+class SharedLoads;
+
 // One quad over the unit square, texture coordinates (0,0) to (1,1) at its
 // corners (0,0,0) to (1,1,0), counter-clockwise from the lower left.
 void drawUnitQuad();
 
+// The picture is the same every frame while it is opaque. Made while loading
+// shares (Timeline::preload), the effect keeps a copy of the pixels it drew
+// in the store's viewport copy and puts that back on later frames: a copy
+// costs about two thirds of a filtered picture on a software rasterizer.
+// It copies only pixels it drew itself, unclipped, into the buffer it draws
+// to; a changed viewport or another holder makes it draw and copy again.
 class BackgroundTextureEffect : public Effect {
 public:
     ErrorCode init(const char* parameters) override;  // the whole string is the picture path
     static constexpr int32_t kFadeOutParam = 51;  // alpha = 1 - value
     void setParam(int32_t id, float value) override;
     void render(float t) override;
+    // Also draws the copy once where it is kept, so that the rasterizer has
+    // its code for putting a copy back before the first frame does it.
+    void rehearse(float t) override;
     // Opaque over the viewport while alpha is exactly 1.
     Footprint footprint() const override;
 
     uint32_t texture = 0;
     float alpha = 1.0f;
+
+private:
+    bool copyIsMine(const int32_t viewport[4]) const;
+    void takeCopy(const int32_t viewport[4]);
+    void copyViewport(const int32_t viewport[4], uint32_t holder);
+    void putCopy();
+
+    SharedLoads* store_ = nullptr;  // where the copy is kept; null keeps none
+    uint32_t holder_ = 0;
 };
 
 class CrossFadeEffect : public Effect {

@@ -60,6 +60,20 @@ public:
     // The store in use, or null.
     static SharedLoads* inUse();
 
+    // A copy of what one opaque layer drew over its viewport, taken from the
+    // frame right after drawing, so that the layer can put it back pixel for
+    // pixel on later frames instead of drawing again. One for the whole
+    // context, so that a screen's worth of memory is held once: layers that
+    // keep copies take turns, each taking it anew when another took it since.
+    struct ViewportCopy {
+        uint32_t texture = 0;  // made once, kept with the context
+        uint32_t holder = 0;   // whose copy it holds; 0 for nobody's
+        int32_t viewport[4] = {0, 0, 0, 0};
+    };
+    ViewportCopy viewportCopy;
+    // A holder number no one else in this store has.
+    uint32_t newCopyHolder() { return ++copyHolders_; }
+
     // Puts a store in use for its own lifetime, then the previous one back.
     class Use {
     public:
@@ -73,6 +87,7 @@ public:
     };
 
 private:
+    uint32_t copyHolders_ = 0;
     std::map<std::pair<Kind, FileStamp>, uint32_t> made_;
     std::map<FileStamp, MeshRuns> meshes_;
 };

@@ -124,6 +124,87 @@ TEST(BackgroundTexture, AlphaThroughId51) {
     EXPECT_TRUE(mask);
 }
 
+// Made while loading shares, an opaque background copies what it drew and
+// puts the copy back on later frames. What shows must be what drawing shows,
+// byte for byte, whoever drew last, at whatever viewport, whatever clipped.
+TEST(BackgroundTexture, PutsBackOnlyAWholeCopyOfItsOwnPicture) {
+    test::TempDir dir;
+    test::GlFixture gl(160, 120);
+    ASSERT_TRUE(gl.ok());
+    writeQuadrants("a.jpg");  // filtered edges: any sampling offset shows
+    writeSolid("b.jpg", 10, 200, 90);
+    SharedLoads store;
+    BackgroundTextureEffect a, b, reference;
+    {
+        SharedLoads::Use sharing(store);
+        ASSERT_EQ(a.init("a.jpg"), Ok);
+        ASSERT_EQ(b.init("b.jpg"), Ok);
+    }
+    ASSERT_EQ(reference.init("a.jpg"), Ok);  // made outside loading: keeps no copy
+    SharedLoads::ViewportCopy& copy = store.viewportCopy;
+
+    int viewport[4] = {0, 0, 160, 120};
+    auto useViewport = [&](int x, int y, int width, int height) {
+        viewport[0] = x, viewport[1] = y, viewport[2] = width, viewport[3] = height;
+    };
+    auto frame = [&](BackgroundTextureEffect& fx) {
+        gl.clear(1, 0, 1);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        fx.render(0);
+        return gl.pixels();
+    };
+    const std::vector<Rgba> pictureA = frame(reference);
+    const std::vector<Rgba> pictureB = frame(b);
+    ASSERT_EQ(gl.countNear({10, 200, 90, 255}, 0, 0, 160, 120, 6), 160 * 120);
+    const uint32_t holderB = copy.holder;
+    EXPECT_NE(holderB, 0u);
+
+    // a draws and copies, then puts its copy back: the copy is what shows.
+    EXPECT_EQ(frame(a), pictureA);
+    const uint32_t holderA = copy.holder;
+    EXPECT_NE(holderA, holderB);
+    const uint8_t marked[4] = {1, 2, 3, 255};
+    glBindTexture(GL_TEXTURE_2D, copy.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, marked);
+    frame(a);
+    EXPECT_EQ(gl.pixel(0, 119), (Rgba{1, 2, 3, 255}));
+    glBindTexture(GL_TEXTURE_2D, copy.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pictureA[119 * 160].r);
+    EXPECT_EQ(frame(a), pictureA);
+
+    // b took it over in between: each shows its own picture.
+    EXPECT_EQ(frame(b), pictureB);
+    EXPECT_EQ(frame(a), pictureA);
+    EXPECT_EQ(frame(a), pictureA);
+
+    // Clipped drawings are not copied: an empty box (the hidden pass), then
+    // half the frame.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    frame(b);
+    glScissor(0, 0, 80, 120);
+    frame(b);
+    glDisable(GL_SCISSOR_TEST);
+    EXPECT_EQ(copy.holder, holderA);
+    EXPECT_EQ(frame(b), pictureB);
+
+    // A viewport of its own: drawn and copied there.
+    useViewport(20, 10, 100, 70);
+    const std::vector<Rgba> smallA = frame(reference);
+    EXPECT_NE(smallA, pictureA);
+    EXPECT_EQ(frame(a), smallA);
+    EXPECT_EQ(frame(a), smallA);
+    EXPECT_EQ(copy.viewport[2], 100);
+    useViewport(0, 0, 160, 120);
+    EXPECT_EQ(frame(a), pictureA);
+
+    // Faded, it blends and copies nothing.
+    b.setParam(BackgroundTextureEffect::kFadeOutParam, 0.5f);
+    frame(b);
+    EXPECT_EQ(copy.holder, holderA);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST(BackgroundTexture, MissingPictureIsAnIoError) {
     test::TempDir dir;
     test::GlFixture gl(64, 48);
