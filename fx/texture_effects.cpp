@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "fx/random.h"
 #include "kernel/os.h"
@@ -91,13 +92,34 @@ void BackgroundTextureEffect::takeCopy(const int32_t viewport[4]) {
 }
 
 void BackgroundTextureEffect::copyViewport(const int32_t viewport[4], uint32_t holder) {
+    // Read back and uploaded as they are, bytes for bytes: a copy through
+    // the rasterizer would cost its own code and buffers, a compile and
+    // megabytes more at start-up. A strip of rows at a time, so that the
+    // copy never needs a second screenful of memory.
+    shapeCopy(viewport, nullptr);
+    constexpr int32_t kStripRows = 32;
+    std::vector<uint8_t> strip(size_t(viewport[2]) * kStripRows * 4);
+    glBindTexture(GL_TEXTURE_2D, store_->viewportCopy.texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (int32_t row = 0; row < viewport[3]; row += kStripRows) {
+        const int32_t rows = std::min(kStripRows, viewport[3] - row);
+        glReadPixels(viewport[0], viewport[1] + row, viewport[2], rows, GL_BGRA, GL_UNSIGNED_BYTE, strip.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, viewport[2], rows, GL_BGRA, GL_UNSIGNED_BYTE, strip.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    store_->viewportCopy.holder = glGetError() == GL_NO_ERROR ? holder : 0;
+}
+
+void BackgroundTextureEffect::shapeCopy(const int32_t viewport[4], const void* pixels) {
     SharedLoads::ViewportCopy& copy = store_->viewportCopy;
     if (copy.texture == 0) glGenTextures(1, &copy.texture);
     glBindTexture(GL_TEXTURE_2D, copy.texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, viewport[0], viewport[1], viewport[2], viewport[3], 0);
-    copy.holder = glGetError() == GL_NO_ERROR ? holder : 0;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, viewport[2], viewport[3], 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    copy.holder = 0;
     std::copy(viewport, viewport + 4, copy.viewport);
     glBindTexture(GL_TEXTURE_2D, texture);
 }
@@ -145,14 +167,15 @@ void BackgroundTextureEffect::render(float) {
 void BackgroundTextureEffect::rehearse(float t) {
     render(t);
     if (!store_ || alpha != 1.0f) return;
-    // Copying and putting back have code of their own in the rasterizer
-    // (the first copy alone costs a frame or two): both done once here,
-    // under the warm-up's scissor box. What this copies is not this
-    // effect's picture, so the copy belongs to no one.
+    // Putting a copy back has code of its own in the rasterizer: drawn
+    // here once, under the warm-up's scissor box, from a texture shaped as
+    // a copy of this viewport would be. It holds no one's pixels.
     int32_t viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     if (viewport[2] <= 0 || viewport[3] <= 0) return;
-    copyViewport(viewport, 0);
+    const SharedLoads::ViewportCopy& copy = store_->viewportCopy;
+    if (copy.texture == 0 || copy.viewport[2] != viewport[2] || copy.viewport[3] != viewport[3])
+        shapeCopy(viewport, nullptr);
     squareSetup(1.0, 1.0);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

@@ -48,6 +48,7 @@ private:
     bool copyIsMine(const int32_t viewport[4]) const;
     void takeCopy(const int32_t viewport[4]);
     void copyViewport(const int32_t viewport[4], uint32_t holder);
+    void shapeCopy(const int32_t viewport[4], const void* pixels);
     void putCopy();
 
     SharedLoads* store_ = nullptr;  // where the copy is kept; null keeps none
