@@ -49,20 +49,24 @@ void printSummary(const bench::TimedRun& run) {
     if (!s.slowest) return;
     std::printf("  minimum fps %.1f (part %d)   worst frame %.2f ms (part %d, t = %.3f s)\n", s.slowest->fps(),
                 s.slowest->part, s.worst->worstMs, s.worst->part, double(s.worst->worstAt));
+    // The goals: every part at 120 fps or more at 800x600 with no frame over
+    // one 60 Hz refresh, and at 45 fps or more at 1920x1080.
+    const bool small = run.width <= 800;
+    const double minFps = small ? 120.0 : 45.0;
     int missed = 0;
     std::string list;
     for (const bench::PartTimes& p : run.parts) {
         if (p.frames == 0 || p.part == kLastPart) continue;
-        if (p.fps() < 60.0 || p.worstMs > kFrameBudgetMs) {
+        if (p.fps() < minFps || (small && p.worstMs > kFrameBudgetMs)) {
             ++missed;
             list += " " + std::to_string(p.part);
         }
     }
+    const char* goal = small ? "goal (every part >= 120 fps, no frame over 16.7 ms)" : "goal (every part >= 45 fps)";
     if (missed == 0)
-        std::printf("  goal (every part >= 60 fps, no frame over 16.7 ms): met\n");
+        std::printf("  %s: met\n", goal);
     else
-        std::printf("  goal (every part >= 60 fps, no frame over 16.7 ms): MISSED by %d parts:%s\n", missed,
-                    list.c_str());
+        std::printf("  %s: MISSED by %d parts:%s\n", goal, missed, list.c_str());
 }
 
 }  // namespace
