@@ -67,6 +67,23 @@ void BackgroundTextureEffect::setParam(int32_t id, float value) {
     if (id == kFadeOutParam) alpha = 1.0f - value;
 }
 
+namespace {
+// Pixels read and uploaded as rows of 4-byte pixels one after another,
+// whatever the pixel store says outside; put back as it was on leaving.
+struct TightRows {
+    TightRows() {
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        for (GLenum alignment : {GL_PACK_ALIGNMENT, GL_UNPACK_ALIGNMENT}) glPixelStorei(alignment, 4);
+        for (GLenum layout : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_UNPACK_ROW_LENGTH,
+                              GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS})
+            glPixelStorei(layout, 0);
+    }
+    ~TightRows() { glPopClientAttrib(); }
+    TightRows(const TightRows&) = delete;
+    TightRows& operator=(const TightRows&) = delete;
+};
+}  // namespace
+
 bool BackgroundTextureEffect::copyIsMine(const int32_t viewport[4]) const {
     if (!store_) return false;
     const SharedLoads::ViewportCopy& copy = store_->viewportCopy;
@@ -100,7 +117,7 @@ void BackgroundTextureEffect::copyViewport(const int32_t viewport[4], uint32_t h
     constexpr int32_t kStripRows = 32;
     std::vector<uint8_t> strip(size_t(viewport[2]) * kStripRows * 4);
     glBindTexture(GL_TEXTURE_2D, store_->viewportCopy.texture);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    TightRows tight;
     for (int32_t row = 0; row < viewport[3]; row += kStripRows) {
         const int32_t rows = std::min(kStripRows, viewport[3] - row);
         glReadPixels(viewport[0], viewport[1] + row, viewport[2], rows, GL_BGRA, GL_UNSIGNED_BYTE, strip.data());
@@ -117,7 +134,7 @@ void BackgroundTextureEffect::shapeCopy(const int32_t viewport[4], const void* p
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    TightRows tight;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, viewport[2], viewport[3], 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     copy.holder = 0;
     std::copy(viewport, viewport + 4, copy.viewport);

@@ -195,6 +195,25 @@ TEST(BackgroundTexture, PutsBackOnlyAWholeCopyOfItsOwnPicture) {
     EXPECT_EQ(frame(a), smallA);
     EXPECT_EQ(frame(a), smallA);
     EXPECT_EQ(copy.viewport[2], 100);
+
+    // Copied under an odd pixel store (rows padded, skipped), the copy is
+    // still whole, and the store is left as it was.
+    useViewport(20, 10, 101, 71);
+    const std::vector<Rgba> oddA = frame(reference);
+    gl.clear(1, 0, 1);
+    glViewport(20, 10, 101, 71);
+    glPixelStorei(GL_PACK_ALIGNMENT, 8);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 333);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 5);
+    a.render(0);
+    GLint rowLength = 0;
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    EXPECT_EQ(rowLength, 333);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    EXPECT_EQ(copy.holder, holderA);
+    EXPECT_EQ(frame(a), oddA);
     useViewport(0, 0, 160, 120);
     EXPECT_EQ(frame(a), pictureA);
 
