@@ -308,8 +308,9 @@ bool LineFanEffect::lookAtUsable(float t) {
 namespace {
 
 // Where a triangle can land: the product of the projection and modelview
-// matrices the fan draws under, or none when the turns would not apply to
-// the modelview (another matrix mode is current).
+// matrices the fan draws under. None when the turns would not apply to the
+// modelview (another matrix mode is current), or when triangles are drawn
+// as outlines or corner points, whose width can reach past the clip volume.
 struct ClipView {
     bool known = false;
     double m[16] = {};  // column-major, as GL keeps it
@@ -323,6 +324,9 @@ ClipView currentClipView() {
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     if (mode != GL_MODELVIEW) return view;
+    GLint fill[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, fill);
+    if (fill[0] != GL_FILL || fill[1] != GL_FILL) return view;
     double projection[16], modelview[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);

@@ -566,8 +566,9 @@ TEST(LineFan, DegenerateLookAtAtTimeZero) {
 // depth and no state: under the background's unit-square view as in the
 // script (back faces culled, and the thin depth range leaves most of the fan
 // out), without culling, under the fan's own perspective with front faces
-// culled and clockwise in front, and with the projection matrix current,
-// where the turns land on the projection and nothing may be left out.
+// culled and clockwise in front; and, where nothing may be left out, with
+// the projection matrix current (the turns land on the projection) and with
+// triangles drawn as wide outlines.
 TEST(LineFan, LeavingOutTrianglesThatMakeNoFragmentChangesNothing) {
     test::GlFixture gl(200, 150);
     ASSERT_TRUE(gl.ok());
@@ -578,12 +579,15 @@ TEST(LineFan, LeavingOutTrianglesThatMakeNoFragmentChangesNothing) {
         const char* name;
         bool unitSquare;
         GLenum mode, cull, front;  // cull 0: no culling
+        GLenum fill = GL_FILL;
+        bool leavesOut = true;
     };
     const View views[] = {
         {"unit square, back faces culled", true, GL_MODELVIEW, GL_BACK, GL_CCW},
         {"unit square, no culling", true, GL_MODELVIEW, 0, GL_CCW},
         {"perspective, front faces culled, clockwise in front", false, GL_MODELVIEW, GL_FRONT, GL_CW},
-        {"projection current", true, GL_PROJECTION, GL_BACK, GL_CCW},
+        {"projection current", true, GL_PROJECTION, GL_BACK, GL_CCW, GL_FILL, false},
+        {"wide outlines", true, GL_MODELVIEW, GL_BACK, GL_CCW, GL_LINE, false},
     };
     struct Drawn {
         std::vector<Rgba> pixels;
@@ -604,6 +608,8 @@ TEST(LineFan, LeavingOutTrianglesThatMakeNoFragmentChangesNothing) {
         if (view.cull) glEnable(GL_CULL_FACE);
         glCullFace(view.cull ? view.cull : GL_BACK);
         glFrontFace(view.front);
+        glPolygonMode(GL_FRONT_AND_BACK, view.fill);
+        glLineWidth(view.fill == GL_LINE ? 9.0f : 1.0f);
         fx.render(t);
         Drawn d;
         d.pixels = gl.pixels();
@@ -616,6 +622,8 @@ TEST(LineFan, LeavingOutTrianglesThatMakeNoFragmentChangesNothing) {
         glDisable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CCW);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glLineWidth(1.0f);
         d.triangles = fx.trianglesDrawn;
         return d;
     };
@@ -634,8 +642,8 @@ TEST(LineFan, LeavingOutTrianglesThatMakeNoFragmentChangesNothing) {
             leftOut += 100 - some.triangles;
             if (some.triangles > 1) ++drawnSomewhere;
         }
-        if (view.mode == GL_PROJECTION) {
-            EXPECT_EQ(leftOut, 0);
+        if (!view.leavesOut) {
+            EXPECT_EQ(leftOut, 0) << view.name;
         } else {
             // Neither vacuous (nothing left out) nor blind (nothing drawn).
             EXPECT_GT(leftOut, 0) << view.name;
