@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "fx/random.h"
@@ -58,7 +59,7 @@ ErrorCode BackgroundTextureEffect::init(const char* parameters) {
     alpha = 1.0f;
     // A copy is as large as the viewport: it needs textures of any size.
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    store_ = version && version[0] >= '2' && version[0] <= '9' ? SharedLoads::inUse() : nullptr;
+    store_ = version && std::atoi(version) >= 2 ? SharedLoads::inUse() : nullptr;
     if (store_) holder_ = store_->newCopyHolder();
     return Ok;
 }
@@ -149,12 +150,26 @@ void BackgroundTextureEffect::putCopy() {
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-void BackgroundTextureEffect::render(float) {
+namespace {
+// The state a background is drawn in: a flat, unlit picture over the whole
+// viewport, behind everything, with no depth written.
+void beginBackground() {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_LIGHTING);
     squareSetup(1.0, 1.0);
     glEnable(GL_TEXTURE_2D);
+}
+
+void endBackground() {
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+}  // namespace
+
+void BackgroundTextureEffect::render(float) {
+    beginBackground();
     glBindTexture(GL_TEXTURE_2D, texture);
     glColor4f(1, 1, 1, alpha);
     if (alpha != 1.0f) {
@@ -176,9 +191,7 @@ void BackgroundTextureEffect::render(float) {
         }
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     }
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
+    endBackground();
 }
 
 void BackgroundTextureEffect::rehearse(float t) {
@@ -193,17 +206,11 @@ void BackgroundTextureEffect::rehearse(float t) {
     const SharedLoads::ViewportCopy& copy = store_->viewportCopy;
     if (copy.texture == 0 || copy.viewport[2] != viewport[2] || copy.viewport[3] != viewport[3])
         shapeCopy(viewport, nullptr);
-    squareSetup(1.0, 1.0);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_TEXTURE_2D);
+    beginBackground();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glColor4f(1, 1, 1, 1);
     putCopy();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
+    endBackground();
 }
 
 Footprint BackgroundTextureEffect::footprint() const {
