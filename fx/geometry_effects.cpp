@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "fx/clip_matrix.h"
 #include "fx/pace.h"
 #include "fx/random.h"
 #include "fx/texture_effects.h"
@@ -327,15 +328,7 @@ ClipView currentClipView() {
     GLint fill[2] = {0, 0};
     glGetIntegerv(GL_POLYGON_MODE, fill);
     if (fill[0] != GL_FILL || fill[1] != GL_FILL) return view;
-    double projection[16], modelview[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k) sum += projection[k * 4 + row] * modelview[col * 4 + k];
-            view.m[col * 4 + row] = sum;
-        }
+    currentClipMatrix(view.m);
     view.known = true;
     if (glIsEnabled(GL_CULL_FACE)) {
         GLint cull = 0, front = 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "fx/clip_matrix.h"
 #include "modules/Loader3DS/scene3ds.h"
 #include "modules/shared_loads.h"
 
@@ -150,15 +151,8 @@ void MeshEffect::draw(bool triangles) {
     glEnable(GL_CULL_FACE);
     // The lists hold the triangles alone: played back, they change no state.
     if (triangles && displayList != 0) {
-        double projection[16], modelview[16], clip[16];
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-        for (int col = 0; col < 4; ++col)
-            for (int row = 0; row < 4; ++row) {
-                double sum = 0;
-                for (int k = 0; k < 4; ++k) sum += projection[k * 4 + row] * modelview[col * 4 + k];
-                clip[col * 4 + row] = sum;
-            }
+        double clip[16];
+        currentClipMatrix(clip);
         for (size_t k = 0; k < runs.size(); ++k)
             if (!boxOutsideView(clip, runs[k])) glCallList(displayList + GLuint(k));
     }
