@@ -176,7 +176,15 @@ void flatQuad(float x0, float y0, float x1, float y1, float x2, float y2, float 
 }
 }  // namespace
 
-void SpinningCardEffect::render(float t) {
+void SpinningCardEffect::render(float t) { draw(t, true); }
+
+// Unseen, the quads are left out; the random draw, the matrices and every
+// state change stay, the texture coordinate the card leaves included.
+void SpinningCardEffect::renderUnseen(float t) { draw(t, false); }
+
+bool SpinningCardEffect::modulateByWhite = false;
+
+void SpinningCardEffect::draw(float t, bool quads) {
     const int32_t a = nextRandom() / 3250;
 
     glEnable(GL_DEPTH_TEST);
@@ -189,7 +197,7 @@ void SpinningCardEffect::render(float t) {
     glClearColor(0, 0, 0, 0);
 
     glColor3f(0, 0, 0);
-    flatQuad(-5, 5, 5, 5, 5, -5, -5, -5, -5.0f);
+    if (quads) flatQuad(-5, 5, 5, 5, 5, -5, -5, -5, -5.0f);
 
     const float bars[4][8] = {
         {-1.3f, 5, -1.1f, 5, -1.1f, -5, -1.3f, -5},
@@ -200,7 +208,7 @@ void SpinningCardEffect::render(float t) {
     for (const auto& q : bars) {
         glLoadIdentity();
         glColor3f(1, 1, 1);
-        flatQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], -4.9f);
+        if (quads) flatQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], -4.9f);
     }
 
     const Counters now = counters(shownRenders);
@@ -214,7 +222,20 @@ void SpinningCardEffect::render(float t) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnable(GL_BLEND);
     glColor4f(1, 1, 1, 1);
-    drawUnitQuad();
+    if (quads && modulateByWhite) {
+        drawUnitQuad();
+    } else if (quads) {
+        // The card is a picture, opaque: modulated by opaque white and
+        // scaled by its alpha of 1, each texel adds itself. Replacing and
+        // adding skip both multiplies, the same sums at less cost.
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glBlendFunc(GL_ONE, GL_ONE);
+        drawUnitQuad();
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    } else {
+        glTexCoord2f(0, 1);  // the last corner's
+    }
 
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_POINT_SMOOTH);

@@ -52,6 +52,7 @@ public:
     ErrorCode init(const char* parameters) override;  // the whole string is the picture path
     void setParam(int32_t id, float value) override;  // ignored
     void render(float t) override;                    // t: seconds since the layer's start
+    void renderUnseen(float t) override;              // the random draw and state a render leaves, no quad
     void elapse(double seconds) override;             // moves the shared counters
     // Its black backdrop fills the viewport wherever the depth is as cleared.
     Footprint footprint() const override { return {Footprint::Kind::CoversOverClearedDepth}; }
@@ -71,6 +72,13 @@ public:
     static Counters counters(double renders);
 
     uint32_t texture = 0;
+
+    // The card's texels are added as they are; on, they are modulated by
+    // opaque white and scaled by alpha 1 first, for comparing the two.
+    static bool modulateByWhite;
+
+private:
+    void draw(float t, bool quads);
 };
 
 class CubeTunnelEffect : public Effect {

@@ -175,7 +175,12 @@ Vector3 HypercubeEffect::innerCentre() const {
     return {-axis.x * std::cos(phaseX), -axis.y * std::cos(phaseY), -axis.z * std::sin(phaseZ)};
 }
 
-void HypercubeEffect::render(float t) {
+void HypercubeEffect::render(float t) { draw(t, true); }
+
+// Unseen, only the figure is left out: its vertices change no state.
+void HypercubeEffect::renderUnseen(float t) { draw(t, false); }
+
+void HypercubeEffect::draw(float t, bool figure) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(50.0, 1.3333333333333333, 0.1, 100.0);
@@ -200,25 +205,31 @@ void HypercubeEffect::render(float t) {
 
     glLineWidth(lineWidth);
     colourBytes(innerColour);
-    faces(inner);
+    if (figure) faces(inner);
     colourBytes(lineColour);
-    outline(inner);
+    if (figure) outline(inner);
     glPointSize(pointSize);
-    cornerPoints(inner);
+    if (figure) cornerPoints(inner);
     colourBytes(outerColour);
-    faces(outer);
+    if (figure) faces(outer);
     colourBytes(lineColour);
-    outline(outer);
-    cornerPoints(outer);
-    colourBytes(lineColour);
-    glBegin(GL_LINES);
-    const float signs[8][3] = {{1, 1, -1}, {-1, 1, -1}, {1, -1, -1}, {-1, -1, -1},
-                               {1, -1, 1}, {-1, -1, 1}, {1, 1, 1},   {-1, 1, 1}};
-    for (const auto& s : signs) {
-        glVertex3f(s[0] > 0 ? outer.x1 : outer.x0, s[1] > 0 ? outer.y1 : outer.y0, s[2] > 0 ? outer.z1 : outer.z0);
-        glVertex3f(s[0] > 0 ? inner.x1 : inner.x0, s[1] > 0 ? inner.y1 : inner.y0, s[2] > 0 ? inner.z1 : inner.z0);
+    if (figure) {
+        outline(outer);
+        cornerPoints(outer);
     }
-    glEnd();
+    colourBytes(lineColour);
+    if (figure) {
+        glBegin(GL_LINES);
+        const float signs[8][3] = {{1, 1, -1}, {-1, 1, -1}, {1, -1, -1}, {-1, -1, -1},
+                                   {1, -1, 1}, {-1, -1, 1}, {1, 1, 1},   {-1, 1, 1}};
+        for (const auto& s : signs) {
+            glVertex3f(s[0] > 0 ? outer.x1 : outer.x0, s[1] > 0 ? outer.y1 : outer.y0,
+                       s[2] > 0 ? outer.z1 : outer.z0);
+            glVertex3f(s[0] > 0 ? inner.x1 : inner.x0, s[1] > 0 ? inner.y1 : inner.y0,
+                       s[2] > 0 ? inner.z1 : inner.z0);
+        }
+        glEnd();
+    }
 
     phaseX = phaseY = phaseZ = t * 6.4f;
 
