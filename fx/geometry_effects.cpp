@@ -176,15 +176,9 @@ void flatQuad(float x0, float y0, float x1, float y1, float x2, float y2, float 
 }
 }  // namespace
 
-void SpinningCardEffect::render(float t) { draw(t, true); }
-
-// Unseen, the quads are left out; the random draw, the matrices and every
-// state change stay, the texture coordinate the card leaves included.
-void SpinningCardEffect::renderUnseen(float t) { draw(t, false); }
-
 bool SpinningCardEffect::modulateByWhite = false;
 
-void SpinningCardEffect::draw(float t, bool quads) {
+void SpinningCardEffect::render(float t) {
     const int32_t a = nextRandom() / 3250;
 
     glEnable(GL_DEPTH_TEST);
@@ -197,7 +191,7 @@ void SpinningCardEffect::draw(float t, bool quads) {
     glClearColor(0, 0, 0, 0);
 
     glColor3f(0, 0, 0);
-    if (quads) flatQuad(-5, 5, 5, 5, 5, -5, -5, -5, -5.0f);
+    flatQuad(-5, 5, 5, 5, 5, -5, -5, -5, -5.0f);
 
     const float bars[4][8] = {
         {-1.3f, 5, -1.1f, 5, -1.1f, -5, -1.3f, -5},
@@ -208,7 +202,7 @@ void SpinningCardEffect::draw(float t, bool quads) {
     for (const auto& q : bars) {
         glLoadIdentity();
         glColor3f(1, 1, 1);
-        if (quads) flatQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], -4.9f);
+        flatQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], -4.9f);
     }
 
     const Counters now = counters(shownRenders);
@@ -222,9 +216,9 @@ void SpinningCardEffect::draw(float t, bool quads) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnable(GL_BLEND);
     glColor4f(1, 1, 1, 1);
-    if (quads && modulateByWhite) {
+    if (modulateByWhite) {
         drawUnitQuad();
-    } else if (quads) {
+    } else {
         // The card is a picture, opaque: modulated by opaque white and
         // scaled by its alpha of 1, each texel adds itself. Replacing and
         // adding skip both multiplies, the same sums at less cost.
@@ -233,8 +227,6 @@ void SpinningCardEffect::draw(float t, bool quads) {
         drawUnitQuad();
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    } else {
-        glTexCoord2f(0, 1);  // the last corner's
     }
 
     glDisable(GL_TEXTURE_2D);

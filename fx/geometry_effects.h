@@ -52,7 +52,6 @@ public:
     ErrorCode init(const char* parameters) override;  // the whole string is the picture path
     void setParam(int32_t id, float value) override;  // ignored
     void render(float t) override;                    // t: seconds since the layer's start
-    void renderUnseen(float t) override;              // the random draw and state a render leaves, no quad
     void elapse(double seconds) override;             // moves the shared counters
     // Its black backdrop fills the viewport wherever the depth is as cleared.
     Footprint footprint() const override { return {Footprint::Kind::CoversOverClearedDepth}; }
@@ -76,9 +75,6 @@ public:
     // The card's texels are added as they are; on, they are modulated by
     // opaque white and scaled by alpha 1 first, for comparing the two.
     static bool modulateByWhite;
-
-private:
-    void draw(float t, bool quads);
 };
 
 class CubeTunnelEffect : public Effect {

@@ -175,12 +175,7 @@ Vector3 HypercubeEffect::innerCentre() const {
     return {-axis.x * std::cos(phaseX), -axis.y * std::cos(phaseY), -axis.z * std::sin(phaseZ)};
 }
 
-void HypercubeEffect::render(float t) { draw(t, true); }
-
-// Unseen, only the figure is left out: its vertices change no state.
-void HypercubeEffect::renderUnseen(float t) { draw(t, false); }
-
-void HypercubeEffect::draw(float t, bool figure) {
+void HypercubeEffect::render(float t) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(50.0, 1.3333333333333333, 0.1, 100.0);
@@ -205,31 +200,25 @@ void HypercubeEffect::draw(float t, bool figure) {
 
     glLineWidth(lineWidth);
     colourBytes(innerColour);
-    if (figure) faces(inner);
+    faces(inner);
     colourBytes(lineColour);
-    if (figure) outline(inner);
+    outline(inner);
     glPointSize(pointSize);
-    if (figure) cornerPoints(inner);
+    cornerPoints(inner);
     colourBytes(outerColour);
-    if (figure) faces(outer);
+    faces(outer);
     colourBytes(lineColour);
-    if (figure) {
-        outline(outer);
-        cornerPoints(outer);
-    }
+    outline(outer);
+    cornerPoints(outer);
     colourBytes(lineColour);
-    if (figure) {
-        glBegin(GL_LINES);
-        const float signs[8][3] = {{1, 1, -1}, {-1, 1, -1}, {1, -1, -1}, {-1, -1, -1},
-                                   {1, -1, 1}, {-1, -1, 1}, {1, 1, 1},   {-1, 1, 1}};
-        for (const auto& s : signs) {
-            glVertex3f(s[0] > 0 ? outer.x1 : outer.x0, s[1] > 0 ? outer.y1 : outer.y0,
-                       s[2] > 0 ? outer.z1 : outer.z0);
-            glVertex3f(s[0] > 0 ? inner.x1 : inner.x0, s[1] > 0 ? inner.y1 : inner.y0,
-                       s[2] > 0 ? inner.z1 : inner.z0);
-        }
-        glEnd();
+    glBegin(GL_LINES);
+    const float signs[8][3] = {{1, 1, -1}, {-1, 1, -1}, {1, -1, -1}, {-1, -1, -1},
+                               {1, -1, 1}, {-1, -1, 1}, {1, 1, 1},   {-1, 1, 1}};
+    for (const auto& s : signs) {
+        glVertex3f(s[0] > 0 ? outer.x1 : outer.x0, s[1] > 0 ? outer.y1 : outer.y0, s[2] > 0 ? outer.z1 : outer.z0);
+        glVertex3f(s[0] > 0 ? inner.x1 : inner.x0, s[1] > 0 ? inner.y1 : inner.y0, s[2] > 0 ? inner.z1 : inner.z0);
     }
+    glEnd();
 
     phaseX = phaseY = phaseZ = t * 6.4f;
 

@@ -30,7 +30,6 @@ public:
     void setParam(int32_t id, float value) override;
     void render(float t) override;  // t in seconds
     void rehearse(float t) override;  // keeps the phases the next render reads
-    void renderUnseen(float t) override;  // every state change and phase, no figure
 
     void rotateColours();
     // Where the next render places the inner cube's centre.
@@ -48,8 +47,6 @@ public:
     int16_t cornerIndex = 0;
 
 private:
-    void draw(float t, bool figure);
-
     // The steps of parameters 0, 1 and 4 to 6, paced by music time.
     PacedSteps colourSteps_, axisSteps_, innerSteps_, outerSteps_, lineSteps_;
 };

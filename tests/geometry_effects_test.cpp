@@ -477,64 +477,6 @@ TEST(SpinningCard, AddingTheTexelsAsTheyAreMatchesModulatingByWhite) {
     }
 }
 
-// Unseen, the card and the hypercube draw no pixel and leave what a render
-// leaves: matrices, colours, drawing state, the random draw, the phases.
-TEST(GeometryEffects, UnseenLeavesTheStateARenderLeaves) {
-    test::TempDir dir;
-    test::GlFixture gl(160, 120);
-    ASSERT_TRUE(gl.ok());
-    writeWhiteJpeg("card.jpg");
-    struct State {
-        float projection[16], modelview[16], colour[4], texCoord[4], clear[4], lineWidth, pointSize;
-        int blend[2], texture, texEnv, matrixMode;
-        bool enabled[6];
-        uint32_t random;
-        float phase;
-        bool operator==(const State&) const = default;
-    };
-    auto stateAfter = [&](Effect& fx, bool unseen) {
-        gl.clear(0, 0, 0);
-        glMatrixMode(GL_MODELVIEW);
-        glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
-        glTexCoord2f(0.5f, 0.5f);
-        setRandomState(777u);
-        if (unseen) fx.renderUnseen(0.4f);
-        else fx.render(0.4f);
-        State s{};
-        glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
-        glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview);
-        glGetFloatv(GL_CURRENT_COLOR, s.colour);
-        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, s.texCoord);
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clear);
-        glGetFloatv(GL_LINE_WIDTH, &s.lineWidth);
-        glGetFloatv(GL_POINT_SIZE, &s.pointSize);
-        glGetIntegerv(GL_BLEND_SRC, &s.blend[0]);
-        glGetIntegerv(GL_BLEND_DST, &s.blend[1]);
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
-        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &s.texEnv);
-        glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
-        const GLenum caps[6] = {GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_TEXTURE_2D, GL_POINT_SMOOTH, GL_LINE_SMOOTH};
-        for (int i = 0; i < 6; ++i) s.enabled[i] = glIsEnabled(caps[i]);
-        s.random = randomState();
-        if (auto* cube = dynamic_cast<HypercubeEffect*>(&fx)) s.phase = cube->phaseX;
-        return s;
-    };
-    HypercubeEffect additive, plain;
-    ASSERT_EQ(additive.init("3FFF0000 2FFF7F00 6FFFFF00 10.0 2.75 1"), Ok);
-    ASSERT_EQ(plain.init("001F1F1F 001F1F1F 001F1F1F 1.0 2.0 0"), Ok);
-    SpinningCardEffect card;
-    ASSERT_EQ(card.init("card.jpg"), Ok);
-    SpinningCardEffect::shownRenders = 600.0;  // tumbling
-    Effect* effects[] = {&additive, &plain, &card};
-    for (Effect* fx : effects) {
-        const State drawn = stateAfter(*fx, false);
-        EXPECT_GT(drawnExtent(gl).width(), 0);
-        const State unseen = stateAfter(*fx, true);
-        EXPECT_EQ(drawnExtent(gl).width(), 0);
-        EXPECT_TRUE(drawn == unseen);
-    }
-}
-
 // ---- cube tunnel
 
 TEST(CubeTunnel, TurnsGrowWithTime) {
