@@ -32,6 +32,9 @@ ErrorCode Demo::init(Driver* d) {
             loading.render(0.0f);
             if (currentDriver) currentDriver->endFrame();
         }
+        // Its own texture, shared with nobody and never drawn again: a
+        // megabyte of the peak while everything else loads.
+        if (loading.texture != 0) glDeleteTextures(1, &loading.texture);
     }
 
     preload();
