@@ -27,14 +27,14 @@ FileStamp FileStamp::of(const char* path) {
     return stamp;
 }
 
-uint32_t SharedLoads::find(Kind kind, const FileStamp& file) const {
+uint32_t SharedLoads::findTexture(const FileStamp& file) const {
     if (!file.ok) return 0;
-    auto it = made_.find({kind, file});
-    return it == made_.end() ? 0 : it->second;
+    auto it = textures_.find(file);
+    return it == textures_.end() ? 0 : it->second;
 }
 
-void SharedLoads::keep(Kind kind, const FileStamp& file, uint32_t name) {
-    if (file.ok && name != 0) made_[{kind, file}] = name;
+void SharedLoads::keepTexture(const FileStamp& file, uint32_t texture) {
+    if (file.ok && texture != 0) textures_[file] = texture;
 }
 
 const MeshRuns* SharedLoads::findMesh(const FileStamp& file) const {
@@ -59,12 +59,12 @@ ErrorCode loadSharedTexture(const char* path, uint32_t* texture) {
     // Stamped before reading: a file that changes while it is read is read
     // again next time.
     const FileStamp file = FileStamp::of(path);
-    if (uint32_t made = store->find(SharedLoads::kTexture, file)) {
+    if (uint32_t made = store->findTexture(file)) {
         glBindTexture(GL_TEXTURE_2D, made);
         *texture = made;
         return Ok;
     }
     ErrorCode result = loadTexture(path, texture);
-    if (result == Ok) store->keep(SharedLoads::kTexture, file, *texture);
+    if (result == Ok) store->keepTexture(file, *texture);
     return result;
 }

@@ -43,13 +43,11 @@ struct MeshRuns {
 
 class SharedLoads {
 public:
-    enum Kind : uint8_t { kTexture };
-
-    // The GL name made of kind from the file as stamped; 0 when none.
-    uint32_t find(Kind kind, const FileStamp& file) const;
-    // Notes name as made of kind from the file as stamped (before it was
-    // read). Nothing for a file that did not stat or a name of 0.
-    void keep(Kind kind, const FileStamp& file, uint32_t name);
+    // The texture made from the file as stamped; 0 when none.
+    uint32_t findTexture(const FileStamp& file) const;
+    // Notes texture as made from the file as stamped (before it was read).
+    // Nothing for a file that did not stat or a name of 0.
+    void keepTexture(const FileStamp& file, uint32_t texture);
 
     // The mesh compiled from the file as stamped; null when none.
     const MeshRuns* findMesh(const FileStamp& file) const;
@@ -88,7 +86,7 @@ public:
 
 private:
     uint32_t copyHolders_ = 0;
-    std::map<std::pair<Kind, FileStamp>, uint32_t> made_;
+    std::map<FileStamp, uint32_t> textures_;
     std::map<FileStamp, MeshRuns> meshes_;
 };
 
