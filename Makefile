@@ -8,11 +8,14 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # main, sanitizer (GCC) and fuzz (clang) builds alike.
 WERROR := -DQUILLON_WERROR=$(if $(filter true,$(CI)),ON,OFF)
 # Compiles go through ccache where it is installed; paths under the checkout
-# are hashed relative to it, so every clone and worktree shares the cache.
+# are hashed relative to it, and the build folder's own path is left out of
+# the hash (it only names where debug information was made), so every clone
+# and worktree shares the cache.
 ifneq ($(shell command -v ccache 2>/dev/null),)
 export CMAKE_C_COMPILER_LAUNCHER := ccache
 export CMAKE_CXX_COMPILER_LAUNCHER := ccache
 export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 endif
 
 .PHONY: deps build data run test sanitize fuzz fuzz-ci fuzz-long bench install package clean
