@@ -52,6 +52,15 @@ enum class OpenMode : uint8_t {
 // Never blocks, whatever path names. The file is closed with std::fclose.
 std::FILE* openFile(const std::string& path, OpenMode mode, std::string* why = nullptr);
 
+// The size of an open regular file in bytes; -1 when the stream is no
+// regular file (a pipe) or its size cannot be told.
+int64_t openFileSize(std::FILE* file);
+
+// Reads up to size bytes at offset of an open file without moving its
+// position (so readers may share it). Returns the bytes read (fewer at the
+// end of the file) or -1 with errno set.
+int64_t readFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size);
+
 // The reason openFile would give for errno (the strerror text, lower case,
 // for codes it has no words of its own for).
 std::string openFailureText(int error);
