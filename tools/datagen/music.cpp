@@ -21,6 +21,7 @@
 #include <initializer_list>
 
 #include "demo/script.h"
+#include "tools/datagen/closing.h"
 #include "tools/datagen/datagen.h"
 
 namespace datagen {
@@ -29,10 +30,7 @@ namespace {
 
 constexpr int kRate = 44100;
 
-// A part's start time in seconds, as the script's table has it. The table
-// holds 32-bit floats; rounded to the millisecond they are the decimal
-// times the parts were written with.
-double partAt(int32_t part) { return std::round(double(scriptPartTime(part)) * 1000.0) / 1000.0; }
+double partAt(int32_t part) { return scriptSeconds(part); }
 
 float midiHz(int note) { return 440.0f * std::pow(2.0f, float(note - 69) / 12.0f); }
 
@@ -416,40 +414,74 @@ struct Harmony {
 const Harmony kAm{45, {57, 60, 64}}, kF{41, {57, 60, 65}}, kC{48, {55, 60, 64}}, kG{43, {55, 59, 62}},
     kDm{50, {57, 62, 65}}, kE{40, {56, 59, 64}};
 
-// The closing, from part 30 to the production's end: 12.5 minutes that
-// follow the journey on screen, in seven sections of about 110 s at 100
-// beats a minute, each with its own harmony, instruments and loudness, and
-// each developing as it goes (its density, register and brightness grow or
-// thin with its progress), so that no stretch sounds like another:
+// The closing, from its first part to the production's end: 12.5 minutes
+// in the seven sections of closing.h, at 100 beats a minute, each with its
+// own harmony, instruments and loudness, and each developing as it goes
+// (its density, register and brightness grow or thin with its progress).
+// The camera reaches a new region of the mushroom world at every section's
+// first beat, and the music marks each of those beats with a hit of its
+// own, the loudest where the window opens on its widest view:
 //
 //   meadow   sine chords and a plucked arpeggio that gathers pace, bells
-//   forest   a soft pulse: bass, quiet hats, an ostinato, a gentle lead
-//   heights  the build: saw chords, drums coming in, a soaring lead, a
-//            riser to the summit
+//   gully    a soft pulse: bass, quiet hats, an ostinato, a gentle lead
+//   climb    the build: saw chords, drums growing from the first bar, a
+//            soaring lead, a riser to the crest
 //   plain    the breakdown: long chords over a drone, a bell melody, quiet
-//   canyon   dark and driving: a pedal bass in sixteenths, stabs, kicks
+//   canyon   dark and driving: a pedal bass in sixteenths, stabs, kicks,
+//            a riser and a fill into the climax
 //   pillars  the full groove, loudest, with a new lead
 //   basin    the title phrases slowed, thinning out into the fade, which
 //            ends exactly at the last part
 //
 // Melodies are drawn from the chord's tones and its scale by a seeded
 // generator, so every phrase is new and every run the same.
+//
+// The mark of a section's first beat: a hit whose strength follows the
+// change it brings; the climax's is the loudest of the whole track.
+void sectionMark(Song& s, Region region, double t, const std::vector<int>& chord) {
+    std::vector<int> upper(chord.begin() + 1, chord.end());
+    switch (region) {
+    case Region::Meadow:  // the closing's own hit, on its first part, rings into it
+        break;
+    case Region::Gully:
+        s.hit(t, 0.55f, upper);
+        break;
+    case Region::Climb:
+        s.hit(t, 0.7f, upper);
+        break;
+    case Region::Plain:
+        s.hit(t, 1.0f, chord);
+        break;
+    case Region::Canyon:
+        s.hit(t, 0.9f, chord);
+        break;
+    case Region::Pillars:
+        s.hit(t, 1.45f, chord);
+        s.crash(t, 0.2f, 4.0f);
+        break;
+    case Region::Basin:
+        s.hit(t, 0.6f, upper);
+        s.crash(t, 0.1f, 5.0f);
+        break;
+    }
+}
+
 void closing(Song& s, double start, double end) {
-    const double beat = 0.6, barLen = 4 * beat;
+    const double beat = kClosingBeat, barLen = kClosingBar;
     using Notes = std::vector<int>;
     struct Section {
-        int bars;
         std::vector<Notes> chords;  // one per chordBars bars, cycling; first note the bass
         int chordBars;
     };
-    const Section sections[] = {
-        {46, {{45, 57, 64, 67, 72}, {41, 57, 60, 65, 69}, {48, 55, 64, 67, 72}, {43, 55, 59, 62, 67}}, 2},
-        {47, {{50, 57, 62, 65, 72}, {43, 55, 59, 62, 65}, {45, 57, 60, 64, 67}, {40, 55, 59, 64, 67}}, 2},
-        {44, {{48, 55, 60, 64, 67}, {43, 55, 59, 62, 67}, {45, 57, 60, 64, 69}, {41, 57, 60, 65, 69}}, 1},
-        {47, {{41, 57, 60, 64, 69}, {40, 55, 59, 62, 67}, {38, 57, 60, 62, 65}, {36, 55, 59, 64, 67}}, 4},
-        {47, {{40, 52, 59, 64, 67}, {41, 53, 60, 65, 69}, {40, 52, 59, 64, 67}, {43, 55, 59, 62, 67}}, 1},
-        {44, {{45, 57, 60, 64, 69}, {41, 57, 60, 65, 69}, {48, 55, 60, 64, 67}, {43, 55, 59, 62, 67}, {50, 57, 62, 65, 69}, {40, 56, 59, 64, 68}}, 1},
-        {40, {{41, 57, 60, 65, 69}, {43, 55, 59, 62, 67}, {45, 57, 61, 64, 69}, {45, 57, 61, 64, 69}}, 2},
+    // In the order of kClosingSections.
+    const Section sections[kClosingSections.size()] = {
+        {{{45, 57, 64, 67, 72}, {41, 57, 60, 65, 69}, {48, 55, 64, 67, 72}, {43, 55, 59, 62, 67}}, 2},
+        {{{50, 57, 62, 65, 72}, {43, 55, 59, 62, 65}, {45, 57, 60, 64, 67}, {40, 55, 59, 64, 67}}, 2},
+        {{{48, 55, 60, 64, 67}, {43, 55, 59, 62, 67}, {45, 57, 60, 64, 69}, {41, 57, 60, 65, 69}}, 1},
+        {{{41, 57, 60, 64, 69}, {40, 55, 59, 62, 67}, {38, 57, 60, 62, 65}, {36, 55, 59, 64, 67}}, 4},
+        {{{40, 52, 59, 64, 67}, {41, 53, 60, 65, 69}, {40, 52, 59, 64, 67}, {43, 55, 59, 62, 67}}, 1},
+        {{{45, 57, 60, 64, 69}, {41, 57, 60, 65, 69}, {48, 55, 60, 64, 67}, {43, 55, 59, 62, 67}, {50, 57, 62, 65, 69}, {40, 56, 59, 64, 68}}, 1},
+        {{{41, 57, 60, 65, 69}, {43, 55, 59, 62, 67}, {45, 57, 61, 64, 69}, {45, 57, 61, 64, 69}}, 2},
     };
     Rng rng(8118);
     // A phrase: eighth-note slots over bars, notes from the chord (on the
@@ -496,20 +528,24 @@ void closing(Song& s, double start, double end) {
         }
     };
 
-    double t = start;
-    for (int section = 0; section < 7 && t < end; ++section) {
+    for (size_t section = 0; section < kClosingSections.size(); ++section) {
+        const double t = closingSectionStart(section);
+        if (t >= end) break;
         const Section& sec = sections[section];
-        for (int b = 0; b < sec.bars; ++b) {
+        const int bars = kClosingSections[section].bars;
+        const Region region = kClosingSections[section].region;
+        sectionMark(s, region, t, sec.chords[0]);
+        for (int b = 0; b < bars; ++b) {
             double t0 = t + b * barLen;
             if (t0 >= end) break;
-            float p = float(b) / float(sec.bars);  // the section's progress
+            float p = float(b) / float(bars);  // the section's progress
             const Notes& chord = sec.chords[size_t(b / sec.chordBars) % sec.chords.size()];
             bool chordStart = b % sec.chordBars == 0;
             double chordLen = sec.chordBars * barLen;
             Notes upper(chord.begin() + 1, chord.end());
             int root = chord[0];
-            switch (section) {
-            case 0:  // meadow
+            switch (region) {
+            case Region::Meadow:
                 if (chordStart) s.sinePad(t0, chordLen, upper, 0.07f + 0.03f * p, 1.5f);
                 for (int k = 0; k < 8; ++k) {
                     // Quarters at first, eighths later, rising an octave.
@@ -521,7 +557,7 @@ void closing(Song& s, double start, double end) {
                 if (b % 2 == 0) s.bass(t0, barLen * 1.8, root, 0.08f + 0.06f * p);
                 if (p > 0.6f && b % 8 == 4) phrase(t0, 4, chord, 69, 84, 0.05f, 0.3f, 0.45f);
                 break;
-            case 1:  // forest
+            case Region::Gully:
                 if (chordStart) s.pad(t0, chordLen - 0.1, upper, 0.035f + 0.02f * p);
                 for (int k = 0; k < 8; ++k) {
                     double at = t0 + k * beat * 0.5;
@@ -533,21 +569,20 @@ void closing(Song& s, double start, double end) {
                 if (p > 0.55f) s.kick(t0, 0.35f);
                 if (b % 4 == 0 && p > 0.25f) phrase(t0, 4, chord, 64, 79, 0.07f, -0.2f, 0.3f);
                 break;
-            case 2:  // heights
+            case Region::Climb:
                 s.pad(t0, barLen - 0.1, upper, 0.04f + 0.05f * p);
                 for (int k = 0; k < 4; ++k) {
                     double at = t0 + k * beat;
-                    if (p > 0.2f) s.kick(at, 0.5f + 0.4f * p);
-                    if (p > 0.45f && k % 2 == 1) s.snare(at, 0.3f + 0.2f * p);
+                    s.kick(at, 0.3f + 0.6f * p);
+                    if (k % 2 == 1) s.snare(at, 0.06f + 0.44f * p);
                     s.hat(at + beat * 0.5, 0.05f + 0.08f * p, 40.0f, 0.25f);
                     s.bass(at, beat * 0.45, root, 0.18f + 0.08f * p);
                     s.bass(at + beat * 0.5, beat * 0.45, root + 12, 0.14f + 0.06f * p);
                 }
                 if (b % 2 == 0) phrase(t0, 2, chord, 72, 91, 0.08f + 0.06f * p, 0.1f, 0.2f);
-                if (b == sec.bars - 4) s.riser(t0, t0 + 4 * barLen - 0.02, 0.4f);
+                if (b == bars - 4) s.riser(t0, t0 + 4 * barLen - 0.02, 0.4f);
                 break;
-            case 3:  // plain
-                if (b == 0) s.hit(t0, 1.0f, chord);
+            case Region::Plain:
                 if (chordStart) {
                     s.sinePad(t0, chordLen, upper, 0.075f, 3.0f);
                     s.sinePad(t0, chordLen, {root - 12, root}, 0.07f, 3.0f);
@@ -560,7 +595,7 @@ void closing(Song& s, double start, double end) {
                     }
                 }
                 break;
-            case 4:  // canyon
+            case Region::Canyon:
                 if (chordStart) s.pad(t0, barLen - 0.1, {upper[0] - 12, upper[1] - 12, upper[2]}, 0.05f);
                 for (int k = 0; k < 16; ++k) {
                     double at = t0 + k * beat * 0.25;
@@ -571,9 +606,13 @@ void closing(Song& s, double start, double end) {
                 }
                 if (b % 4 == 2) s.stab(t0 + beat * 1.5, upper, 0.16f, 3.0f, -0.3f);
                 if (p > 0.6f && b % 4 == 0) phrase(t0, 4, chord, 52, 67, 0.06f, 0.3f, 0.5f);
+                // Into the climax: a riser over the last four bars, a
+                // roll on the snare over the last one.
+                if (b == bars - 4) s.riser(t0, t0 + 4 * barLen - 0.02, 0.5f);
+                if (b == bars - 1)
+                    for (int k = 0; k < 16; ++k) s.snare(t0 + k * beat * 0.25, 0.1f + 0.025f * float(k));
                 break;
-            case 5:  // pillars
-                if (b == 0) s.hit(t0, 1.1f, chord);
+            case Region::Pillars:
                 s.pad(t0, barLen - 0.1, upper, 0.05f);
                 for (int k = 0; k < 16; ++k) {
                     double at = t0 + k * beat * 0.25;
@@ -586,7 +625,7 @@ void closing(Song& s, double start, double end) {
                 if (b % 8 == 7) s.crash(t0 + 3 * beat, 0.12f, 2.0f);
                 if (b % 2 == 0) phrase(t0, 2, chord, 69, 88, 0.12f, 0.15f, 0.15f);
                 break;
-            default: {  // basin
+            case Region::Basin: {
                 float fade = 1.0f - 0.7f * p;
                 if (chordStart) {
                     s.sinePad(t0, chordLen, upper, 0.09f * fade, 2.0f);
@@ -609,7 +648,6 @@ void closing(Song& s, double start, double end) {
             }
             }
         }
-        t += sec.bars * barLen;
     }
     // A low drone under it all.
     s.sinePad(start, end - start, {33, 45}, 0.06f, 8.0f);
