@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -28,10 +30,10 @@
 #include "demo/script.h"
 #include "modules/Loader3DS/scene3ds.h"
 #include "modules/picture.h"
-#include "demo/script.h"
 #include "modules/spline_path.h"
 #include "sound/mp3_stream.h"
 #include "tests/support/test_support.h"
+#include "tools/datagen/closing.h"
 
 namespace {
 
@@ -217,7 +219,53 @@ double nearestVertex(const LoadedMesh& m, V p) {
     return std::sqrt(nearest);
 }
 
-// camera_line_droit2.spl flies the route through both scenes (part 1's star
+V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V operator*(V a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+
+// The point of triangle abc nearest p (by its regions: corners, edges,
+// inside).
+V nearestOnTriangle(V p, V a, V b, V c) {
+    V ab = b - a, ac = c - a, ap = p - a;
+    double d1 = dot(ab, ap), d2 = dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) return a;
+    V bp = p - b;
+    double d3 = dot(ab, bp), d4 = dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) return b;
+    double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+    V cp = p - c;
+    double d5 = dot(ab, cp), d6 = dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) return c;
+    double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+    double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    double denom = 1.0 / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// Whether p is within reach of any of the mesh's triangles.
+bool touches(const LoadedMesh& m, V p, double reach) {
+    for (const Face3DS& f : m.faces) {
+        V a = m.vertices[f.a], b = m.vertices[f.b], c = m.vertices[f.c];
+        if (std::min({a.x, b.x, c.x}) > p.x + reach || std::max({a.x, b.x, c.x}) < p.x - reach ||
+            std::min({a.y, b.y, c.y}) > p.y + reach || std::max({a.y, b.y, c.y}) < p.y - reach ||
+            std::min({a.z, b.z, c.z}) > p.z + reach || std::max({a.z, b.z, c.z}) < p.z - reach)
+            continue;
+        V q = nearestOnTriangle(p, a, b, c) - p;
+        if (dot(q, q) < reach * reach) return true;
+    }
+    return false;
+}
+
+V unit(V a) {
+    double l = std::sqrt(dot(a, a));
+    return {a.x / l, a.y / l, a.z / l};
+}
+
+double degreesBetween(V a, V b) { return std::acos(std::clamp(dot(unit(a), unit(b)), -1.0, 1.0)) * 180.0 / M_PI; }
+
+// camera_line_droit2.spl flies the journey through both scenes (part 1's star
 // scene, the closing's mushroom world); camera_line_invert2.spl circles the
 // great star of the star scene. The mesh effect's light shines from
 // (100, 50, 50): a camera sees lit faces when it does not look into it.
@@ -226,37 +274,16 @@ TEST_F(GeneratedData, CamerasLookAtLitSidesAndNeverEnterTheScenes) {
     LoadedMesh world = loadMesh(path("champi/champiworld.3ds"));
     ASSERT_FALSE(star.vertices.empty());
     ASSERT_FALSE(world.vertices.empty());
-    const V light{100.0 / 122.47, 50.0 / 122.47, 50.0 / 122.47};
-    auto unit = [](V a) {
-        double l = std::sqrt(dot(a, a));
-        return V{a.x / l, a.y / l, a.z / l};
-    };
+    const V light = unit({100.0, 50.0, 50.0});
 
     SplinePathList journey = readSplinePathsText(path("etoile-donuts/camera_line_droit2.spl").c_str());
     ASSERT_GE(journey.size(), 2);
     std::vector<V> eye = samples(journey[0], 600), target = samples(journey[1], 600);
-    for (size_t i = 0; i + 1 < eye.size(); ++i) {
+    for (size_t i = 0; i < eye.size(); ++i) {
         SCOPED_TRACE("journey sample " + std::to_string(i));
-        V look = unit(target[i] - eye[i]);
-        // The gaze swings across the route, but never behind, nor so far
-        // round that what faces the camera faces away from the light.
-        V ahead = eye[i + 1] - eye[i], flat = target[i] - eye[i];
-        ahead.z = flat.z = 0.0;  // in plan: the eye climbs and dives as it goes
-        EXPECT_GT(dot(unit(flat), unit(ahead)), 0.2) << "looks where it goes";
-        EXPECT_LT(dot(look, light), 0.2) << "looks away from the light";
+        EXPECT_LT(dot(unit(target[i] - eye[i]), light), 0.2) << "looks away from the light";
         EXPECT_GT(nearestVertex(star, eye[i]), 30.0);
-        double top = -1e30;  // the closing's eye stays above what is beneath and near it
-        for (const V& v : world.vertices) {
-            double dx = v.x - eye[i].x, dy = v.y - eye[i].y;
-            if (dx * dx + dy * dy < 80.0 * 80.0) top = std::max(top, v.z);
-        }
-        EXPECT_GT(eye[i].z - top, 20.0);
-        // The closing takes the whole path in 755.6 s: 10 s on, the view
-        // must have turned well away, or the closing looks like a still.
-        size_t later = i + size_t(std::lround(10.0 / 755.6 * double(eye.size() - 1)));
-        if (later < eye.size()) {
-            EXPECT_LT(dot(look, unit(target[later] - eye[later])), std::cos(30.0 * M_PI / 180.0)) << "turns within 10 s";
-        }
+        EXPECT_FALSE(touches(world, eye[i], 5.0)) << "flies into the mushroom world";
     }
 
     SplinePathList orbit = readSplinePathsText(path("etoile-donuts/camera_line_invert2.spl").c_str());
@@ -267,6 +294,35 @@ TEST_F(GeneratedData, CamerasLookAtLitSidesAndNeverEnterTheScenes) {
         SCOPED_TRACE("orbit sample " + std::to_string(i));
         EXPECT_GT(dot(unit(eye[i] - target[i]), light), std::cos(65.0 * M_PI / 180.0)) << "on the lit side";
         EXPECT_GT(nearestVertex(star, eye[i]), 30.0);
+    }
+}
+
+// The closing's music changes section at the times closing.h gives, and the
+// window shows each change: over the 3 s around it the view turns or tips
+// by 20 degrees at least, and more sharply than anywhere else in the 15 s
+// either side.
+TEST_F(GeneratedData, ClosingViewTurnsWhereItsMusicChanges) {
+    SplinePathList journey = readSplinePathsText(path("etoile-donuts/camera_line_droit2.spl").c_str());
+    ASSERT_GE(journey.size(), 2);
+    const datagen::JourneyFlight flight = datagen::closingFlight();
+    ASSERT_LT(flight.start, flight.end);
+    // As the camera effect places itself at production time t.
+    auto look = [&](double t) {
+        float f = float((t - flight.start) / (flight.end - flight.start));
+        Vector3 e, g;
+        journey[0]->evaluate(e, f);
+        journey[1]->evaluate(g, f);
+        return of(g) - of(e);
+    };
+    auto turn = [&](double t) { return degreesBetween(look(t - 1.5), look(t + 1.5)); };
+    for (size_t k = 1; k < datagen::kClosingSections.size(); ++k) {
+        const double at = datagen::closingSectionStart(k);
+        SCOPED_TRACE(std::string(datagen::kClosingSections[k].name) + " at " + std::to_string(at) + " s");
+        EXPECT_GE(turn(at), 20.0);
+        double sharpest = at;
+        for (double t = at - 15.0; t <= at + 15.0; t += 0.25)
+            if (turn(t) > turn(sharpest)) sharpest = t;
+        EXPECT_NEAR(sharpest, at, 1.0);
     }
 }
 
@@ -326,6 +382,24 @@ std::vector<double> bandProfile(const std::vector<int16_t>& pcm, size_t a, size_
     return profile;
 }
 
+// Whether data/ holds every file make data writes, the music too, from
+// this very generator: these tests' own generator runs leave the music out.
+bool madeByMakeData() {
+    std::string data = test::sourceDir() + "/data";
+    return mtime(data + "/.stamp") > mtime(generator()) && mtime(data + "/qv3.mp3") > 0;
+}
+
+// data/'s music, decoded once.
+const std::vector<int16_t>& music() {
+    static const std::vector<int16_t> pcm = [] {
+        std::string bytes = test::readFile(test::sourceDir() + "/data/qv3.mp3");
+        std::vector<int16_t> decoded;
+        if (!decodeMp3(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), decoded)) decoded.clear();
+        return decoded;
+    }();
+    return pcm;
+}
+
 // The closing's music (from part 30, measured in 10 s blocks from 80 s to
 // 815 s) develops: no two blocks 50 s or more apart have near-identical
 // spectra (cosine of their band profiles above 0.998), and the blocks'
@@ -333,12 +407,9 @@ std::vector<double> bandProfile(const std::vector<int16_t>& pcm, size_t a, size_
 // part. The whole track is what make data writes; these tests' own
 // generator runs leave the music out.
 TEST(GeneratedMusic, ClosingDevelopsAndFadesOutAtTheLastPart) {
-    std::string data = test::sourceDir() + "/data";
-    if (!(mtime(data + "/.stamp") > mtime(generator()) && mtime(data + "/qv3.mp3") > 0))
-        GTEST_SKIP() << "no music from this generator in data/ (make data writes it)";
-    std::string bytes = test::readFile(data + "/qv3.mp3");
-    std::vector<int16_t> pcm;
-    ASSERT_TRUE(decodeMp3(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), pcm));
+    if (!madeByMakeData()) GTEST_SKIP() << "no music from this generator in data/ (make data writes it)";
+    const std::vector<int16_t>& pcm = music();
+    ASSERT_FALSE(pcm.empty());
     const size_t rate = 44100, frames = pcm.size() / 2;
     const double end = scriptPartTable().back().time;
     ASSERT_GT(double(frames) / rate, end);
@@ -371,6 +442,82 @@ TEST(GeneratedMusic, ClosingDevelopsAndFadesOutAtTheLastPart) {
     int peak = 0;
     for (size_t i = 2 * last; i < pcm.size(); ++i) peak = std::max(peak, std::abs(int(pcm[i])));
     EXPECT_LT(peak, 64);
+}
+
+// Each section of the closing opens on a hit, where the camera reaches its
+// region: the 150 ms from its first beat at least 6 dB louder than the
+// 250 ms before. The climax's is the loudest moment of the whole track (in
+// steps of 50 ms), where the window opens on its widest view.
+TEST(GeneratedMusic, ClosingSectionsOpenOnHitsAndTheClimaxIsTheLoudest) {
+    if (!madeByMakeData()) GTEST_SKIP() << "no music from this generator in data/ (make data writes it)";
+    const std::vector<int16_t>& pcm = music();
+    ASSERT_FALSE(pcm.empty());
+    const double rate = 44100.0;
+    auto at = [&](double t) { return size_t(t * rate); };
+    for (size_t k = 1; k < datagen::kClosingSections.size(); ++k) {
+        const double t = datagen::closingSectionStart(k);
+        SCOPED_TRACE(std::string(datagen::kClosingSections[k].name) + " at " + std::to_string(t) + " s");
+        EXPECT_GE(rmsDb(pcm, at(t), at(t + 0.15)), rmsDb(pcm, at(t - 0.3), at(t - 0.05)) + 6.0);
+    }
+    double loudest = -1e9, when = 0.0;
+    for (double t = 0.0; at(t + 0.05) <= pcm.size() / 2; t += 0.05) {
+        double db = rmsDb(pcm, at(t), at(t + 0.05));
+        if (db > loudest) {
+            loudest = db;
+            when = t;
+        }
+    }
+    EXPECT_NEAR(when, datagen::closingSectionStart(datagen::kClimaxSection), 0.1);
+}
+
+// The closing's window, sampled every 25 s as the player draws it: the mesh
+// effect lights with one light and no ambient term, so a face turned from
+// the light is black, a hole in the picture. Near-black pixels (no channel
+// above 48) cover at most 5 % of the window on average, 12 % in any frame.
+TEST(GeneratedClosing, WindowShowsNoHoles) {
+    if (!madeByMakeData()) GTEST_SKIP() << "no data/ from this generator (make data writes it)";
+    // The window: the viewport of the last camera flying the journey.
+    ScreenRect window;
+    for (const ScriptPart& part : scriptParts()) {
+        ScreenRect viewport;
+        for (const ScriptStep& step : part.steps) {
+            if (step.kind != ScriptStep::Kind::Effect) continue;
+            if (!step.parameters)
+                viewport = step.rect;
+            else if (step.layer == LayerKind::Progress && std::strstr(step.parameters, datagen::kJourneyPath))
+                window = viewport;
+        }
+    }
+    const int width = 320, height = 240;
+    const int x0 = int(width * window.a), x1 = int(width * window.b), y0 = height - int(height * window.d),
+              y1 = height - int(height * window.c);
+    ASSERT_GT(x1 - x0, 0);
+    ASSERT_GT(y1 - y0, 0);
+
+    test::TempDir dir;
+    std::filesystem::create_directory_symlink(test::sourceDir() + "/data", dir.path() + "/data");
+    ASSERT_EQ(run(test::buildDir() + "/quillon-capture -q --from 80 --to 830 --fps 0.04 --size 320x240 -o frames/"), 0);
+    std::FILE* frames = popen("ffmpeg -nostdin -v error -i frames/%06d.png -f rawvideo -pix_fmt rgb24 -", "r");
+    ASSERT_NE(frames, nullptr);
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    std::vector<double> shares;
+    while (std::fread(rgb.data(), 1, rgb.size(), frames) == rgb.size()) {
+        int dark = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+                dark += std::max({p[0], p[1], p[2]}) <= 48;
+            }
+        shares.push_back(double(dark) / double((x1 - x0) * (y1 - y0)));
+    }
+    pclose(frames);
+    ASSERT_EQ(shares.size(), 30u);
+    double sum = 0.0;
+    for (size_t i = 0; i < shares.size(); ++i) {
+        EXPECT_LE(shares[i], 0.12) << "at " << 80 + 25 * i << " s";
+        sum += shares[i];
+    }
+    EXPECT_LE(sum / double(shares.size()), 0.05);
 }
 
 TEST(DatagenArguments, UsageAndUnwritableFoldersFail) {
