@@ -17,10 +17,22 @@
 // clock's own error (when the position it reported was heard, against when
 // it was read) and the frame's drawing time, and how much later the sound
 // came than at the hit before (a device that ran dry); then the clock over
-// the frames within half a second of each hit. The server and the player
-// run at a raised priority where the bench may (as root).
+// the frames within half a second of each hit, and the dropouts: runs of
+// digital silence in the recording between its first and last sound that
+// the track does not hold (the sink played nothing: the player's stream ran
+// dry, a gap the listener hears).
 //
-//   build/bench/avsync [seconds]     (run where ./data is; default 21 s)
+// The server and the recorder run at a raised priority where the bench may
+// (as root), as a desktop's sound server raises its own; the player runs at
+// the priority it was started with, as a user starts it. --busy N adds N
+// busy loops at that priority for the run (a machine with every core busy);
+// --size plays at that size instead of 320x240 (the rasterizer's threads
+// busy too). --studio plays quillon-studio (beside the bench's folder) in an
+// offscreen window of that size instead, for the seconds asked after it
+// starts, then ends it with SIGTERM; only the dropouts are counted then.
+//
+//   build/bench/avsync [--size WxH] [--busy N] [--studio] [seconds]
+//                      (run where ./data is; default 21 s)
 //
 // Needs `pulseaudio` on the PATH. It prints figures and fails nothing but
 // a run that could not be made.
@@ -34,6 +46,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,11 +65,11 @@
 namespace {
 
 constexpr int kRate = Music::kMixRate;
-constexpr int kWidth = 320, kHeight = 240;
-// The server and the player run ahead of other work where the bench may
-// (as root): on a busy machine a device that runs dry shifts the sound by
-// whole buffers, which is load, not latency. The figures say when it did.
+// The server and the recorder run ahead of other work where the bench may
+// (as root), so that what the recording misses is the player's.
 constexpr int kNice = -15;
+// Digital silence this long (about 0.7 ms) inside the music is a gap.
+constexpr size_t kGapFrames = 32;
 
 // ---- The child: the production on the music clock -------------------------
 
@@ -65,7 +78,7 @@ int32_t lastReadMs = 0;
 
 class SyncDriver final : public OffscreenGlDriver {
 public:
-    SyncDriver(int32_t endMs) : OffscreenGlDriver(kWidth, kHeight), endMs_(endMs) {}
+    SyncDriver(int32_t endMs, int width, int height) : OffscreenGlDriver(width, height), endMs_(endMs) {}
     bool beginFrame() override {
         looping_ = true;
         return false;
@@ -98,10 +111,10 @@ protected:
     }
 };
 
-int playChild(double seconds) {
+int playChild(double seconds, int width, int height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Os os;
-    SyncDriver driver(int32_t(seconds * 1000));
+    SyncDriver driver(int32_t(seconds * 1000), width, height);
     SyncDemo demo;
     os.addApp(&demo);
     os.addDriver(&driver);
@@ -339,7 +352,122 @@ struct Frame {
     double read, presented;
 };
 
-int runBench(double seconds) {
+struct Options {
+    double seconds = 21.0;
+    int width = 320, height = 240;
+    int busy = 0;
+    bool studio = false;
+};
+
+// Runs of digital silence (both channels exactly 0) of kGapFrames or more
+// among frames [from, to) of interleaved stereo samples.
+struct Silences {
+    int runs = 0;
+    size_t frames = 0;
+};
+
+Silences silences(const std::vector<int16_t>& stereo, size_t from, size_t to) {
+    Silences found;
+    size_t run = 0;
+    to = std::min(to, stereo.size() / 2);
+    for (size_t i = from; i <= to; ++i) {
+        if (i < to && stereo[2 * i] == 0 && stereo[2 * i + 1] == 0) {
+            ++run;
+            continue;
+        }
+        if (run >= kGapFrames) {
+            ++found.runs;
+            found.frames += run;
+        }
+        run = 0;
+    }
+    return found;
+}
+
+// The recording's gaps: silences between its first and last sound, less
+// those the track itself holds over the seconds played.
+void reportDropouts(const std::vector<int16_t>& recorded, const std::vector<int16_t>& decoded, double seconds) {
+    size_t first = recorded.size() / 2, last = 0;
+    for (size_t i = 0; i < recorded.size() / 2; ++i)
+        if (recorded[2 * i] != 0 || recorded[2 * i + 1] != 0) {
+            first = std::min(first, i);
+            last = i + 1;
+        }
+    if (last <= first) {
+        std::printf("dropouts: the recording is silent\n");
+        return;
+    }
+    Silences heard = silences(recorded, first, last);
+    Silences own = silences(decoded, 0, size_t(seconds * kRate));
+    const int dropouts = std::max(0, heard.runs - own.runs);
+    const double silent = double(heard.frames > own.frames ? heard.frames - own.frames : 0) * 1000 / kRate;
+    std::printf("dropouts: %d over %.1f s of sound, %.1f ms of silence in all (%.2f %%)%s\n", dropouts,
+                double(last - first) / kRate, silent, silent / 10 / (double(last - first) / kRate),
+                own.runs ? " (the track's own silences left out)" : "");
+}
+
+// Busy loops at the priority the bench was started with, one process each.
+std::vector<pid_t> startBusyLoops(int count) {
+    std::vector<pid_t> loops;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int i = 0; i < count; ++i) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            std::atomic<uint64_t> n{0};
+            for (;;) n.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (pid > 0) loops.push_back(pid);
+    }
+    return loops;
+}
+
+void stopBusyLoops(std::vector<pid_t>& loops) {
+    for (pid_t pid : loops) kill(pid, SIGKILL);
+    for (pid_t pid : loops) waitpid(pid, nullptr, 0);
+    loops.clear();
+}
+
+// quillon-studio, beside the bench's folder, in an offscreen window from
+// the working folder, until SIGTERM after seconds of music (its loading
+// not counted: the music starts once the studio has loaded, which its log
+// says). Its status.
+int runStudio(const Options& options) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return -1;
+    self[n] = '\0';
+    std::string studio = std::string(self);
+    studio = studio.substr(0, studio.rfind('/'));
+    studio = studio.substr(0, studio.rfind('/')) + "/quillon-studio";
+    char size[32];
+    std::snprintf(size, sizeof size, "%dx%d", options.width, options.height);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        execl(studio.c_str(), studio.c_str(), "--size", size, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Loading takes a few seconds; the studio says in its log when its
+    // first frame was drawn, but the bench only needs enough music.
+    const double start = bench::now();
+    while (bench::now() - start < options.seconds + 8.0) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        usleep(100000);
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runBench(const Options& options) {
+    const double seconds = options.seconds;
     if (!bench::haveData("avsync")) return 1;
     std::vector<int16_t> decoded;
     {
@@ -358,8 +486,13 @@ int runBench(double seconds) {
         stopServer(server);
         return 1;
     }
+    // The recorder's thread takes the priority of the thread that starts it.
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    const bool raised = setpriority(PRIO_PROCESS, 0, kNice) == 0;
     Recorder recorder;
-    if (!startRecorder(recorder, server.socket)) {
+    const bool recording = startRecorder(recorder, server.socket);
+    if (raised) setpriority(PRIO_PROCESS, 0, nice);
+    if (!recording) {
         std::fprintf(stderr, "avsync: cannot record the sink's monitor\n");
         stopRecorder(recorder);
         stopServer(server);
@@ -368,19 +501,33 @@ int runBench(double seconds) {
     std::string address = "unix:" + server.socket;
     setenv("PULSE_SERVER", address.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    char arg[32];
-    std::snprintf(arg, sizeof arg, "%.3f", seconds);
+    std::vector<pid_t> busy = startBusyLoops(options.busy);
     int status = 0;
-    const int nice = getpriority(PRIO_PROCESS, 0);
-    const bool raised = setpriority(PRIO_PROCESS, 0, kNice) == 0;
-    std::string out = bench::runChild({"--play", arg}, &status);
-    if (raised) setpriority(PRIO_PROCESS, 0, nice);
+    std::string out;
+    if (options.studio) {
+        status = runStudio(options);
+    } else {
+        char arg[32], width[16], height[16];
+        std::snprintf(arg, sizeof arg, "%.3f", seconds);
+        std::snprintf(width, sizeof width, "%d", options.width);
+        std::snprintf(height, sizeof height, "%d", options.height);
+        out = bench::runChild({"--play", arg, width, height}, &status);
+    }
+    stopBusyLoops(busy);
     usleep(300000);  // the tail of the music reaches the monitor
     stopRecorder(recorder);
     stopServer(server);
     if (status != 0) {
-        std::fprintf(stderr, "avsync: the production ended with status %d\n", status);
+        std::fprintf(stderr, "avsync: the %s ended with status %d\n", options.studio ? "studio" : "production",
+                     status);
         return 1;
+    }
+    if (options.studio) {
+        std::printf("avsync: quillon-studio at %dx%d offscreen for %.1f s of music through a PulseAudio null "
+                    "sink, %d busy loops beside it\n",
+                    options.width, options.height, seconds, options.busy);
+        reportDropouts(recorder.samples, decoded, seconds + 8.0);
+        return 0;
     }
 
     std::vector<Frame> frames;
@@ -444,8 +591,9 @@ int runBench(double seconds) {
     long lag = recordStart - trackStart;
 
 
-    std::printf("avsync: the production's first %.1f s through a PulseAudio null sink, at %dx%d offscreen\n",
-                seconds, kWidth, kHeight);
+    std::printf("avsync: the production's first %.1f s through a PulseAudio null sink, at %dx%d offscreen, "
+                "%d busy loops beside it\n",
+                seconds, options.width, options.height, options.busy);
     std::printf("monitor latency the server reported: median %+.1f ms (%+.1f..%+.1f), subtracted\n\n",
                 median(latencies), *std::min_element(latencies.begin(), latencies.end()),
                 *std::max_element(latencies.begin(), latencies.end()));
@@ -509,17 +657,38 @@ int runBench(double seconds) {
         std::printf("%d of %zu flashes more than 20 ms from their hit: a large clock figure is the music "
                     "position's own error, a large drawing figure the frame's time\n",
                     lateOrEarly, offsets.size());
+    reportDropouts(recorder.samples, decoded, seconds);
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--play") == 0) return playChild(std::atof(argv[2]));
-    double seconds = argc >= 2 ? std::atof(argv[1]) : 21.0;
-    if (argc > 2 || seconds < 7 || seconds > 800) {
-        std::fprintf(stderr, "usage: avsync [seconds of the production to play, 7 to 800; 21 by default]\n");
+    if (argc == 5 && std::strcmp(argv[1], "--play") == 0)
+        return playChild(std::atof(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+    Options options;
+    bool usable = true;
+    for (int i = 1; i < argc && usable; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--studio") {
+            options.studio = true;
+        } else if (arg == "--busy" && i + 1 < argc) {
+            options.busy = std::atoi(argv[++i]);
+            usable = options.busy >= 0 && options.busy <= 64;
+        } else if (arg == "--size" && i + 1 < argc) {
+            usable = std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) == 2 && options.width >= 64 &&
+                     options.height >= 48 && options.width <= 8192 && options.height <= 8192;
+        } else if (!arg.empty() && arg[0] != '-') {
+            options.seconds = std::atof(arg.c_str());
+            usable = options.seconds >= 7 && options.seconds <= 800;
+        } else {
+            usable = false;
+        }
+    }
+    if (!usable) {
+        std::fprintf(stderr, "usage: avsync [--size WxH] [--busy N] [--studio] [seconds of the production to play, 7 to "
+                             "800; 21 by default]\n");
         return 2;
     }
-    return runBench(seconds);
+    return runBench(options);
 }
