@@ -9,7 +9,15 @@
 // once the device runs clearly ahead (kAheadSeconds) or stops advancing
 // for kStallSeconds, the clock follows real time from where it stood for the
 // rest of the playback. A device that plays normally is passed through
-// untouched, sample for sample.
+// untouched, sample for sample. With no device figure at all (an output
+// that only sleeps between buffers) the clock is real time alone.
+//
+// Real time is playing time: the clock is read every frame, so a step of
+// the monotonic clock between two reads far longer than any frame
+// (kStopSeconds) is the process standing stopped (SIGSTOP, a suspended
+// machine), not music played. Real time leaves it out, so the production
+// resumes where it stopped; a device's figure counts only what the device
+// says it played meanwhile, and the stop is no stall.
 //
 // Plain arithmetic: the caller passes both times.
 #pragma once
@@ -19,6 +27,7 @@ public:
     static constexpr double kLeadSeconds = 0.1;
     static constexpr double kAheadSeconds = 1.0;
     static constexpr double kStallSeconds = 2.0;
+    static constexpr double kStopSeconds = 0.5;
 
     enum class Fallback { None, RanAhead, Stalled };
 
@@ -28,13 +37,21 @@ public:
     // The position to use, given the device's figure and the real time.
     // Never less than an earlier result.
     double position(double deviceSeconds, double realSeconds);
+    // The position with no device figure: real time from the start.
+    double position(double realSeconds);
 
     Fallback fallback() const { return fallback_; }
 
 private:
+    // realSeconds less the time the process stood stopped; a stop is
+    // credited with playedSeconds (what a device played meanwhile).
+    double playingTime(double realSeconds, double playedSeconds);
+
     double startPosition_ = 0, startReal_ = 0;
     double lastDevice_ = 0, lastAdvanceReal_ = 0;
     double shown_ = 0;
     Fallback fallback_ = Fallback::None;
     double fallbackPosition_ = 0, fallbackReal_ = 0;
+    double lastRead_ = 0, lastReadDevice_ = 0;  // the previous call's times
+    double stopped_ = 0;                         // seconds stood stopped since start
 };

@@ -1,5 +1,6 @@
 // The music clock held to real time, against stand-in devices: one that
-// plays normally, one that takes samples 100x too fast, one that stops.
+// plays normally, one that takes samples 100x too fast, one that stops; and
+// a process that stands stopped for a while, with a device and without.
 // Times are passed in; no real time passes.
 #include <gtest/gtest.h>
 
@@ -73,6 +74,38 @@ TEST(ClockGuard, StartAgainForgetsTheFallback) {
     guard.start(30, 10);  // a new playback from 30 s
     EXPECT_EQ(guard.fallback(), Fallback::None);
     EXPECT_DOUBLE_EQ(guard.position(30.5, 10.5), 30.5);
+}
+
+// The process stands stopped from 5 s to 10 s of real time (SIGSTOP, a
+// suspended machine): nothing reads the clock, and a device, fed by the
+// process, plays out the 0.1 s it held and waits too.
+TEST(ClockGuard, AStoppedProcessResumesWhereItStoppedAndIsNoStall) {
+    auto device = [](double r) {
+        double played = r < 5 ? r : r < 10 ? 5 + std::min(r - 5, 0.1) : r - 4.9;
+        return normalDevice(played);
+    };
+    struct Case {
+        const char* name;
+        bool withDevice;  // false: real time alone (no device figure)
+        double finalPosition;
+    } cases[] = {{"a device", true, device(20)}, {"real time alone", false, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockGuard guard;
+        guard.start(0, 1000);
+        double position = 0, beforeStop = 0;
+        for (int frame = 0; frame <= 20 * 60; ++frame) {
+            double real = frame / 60.0;
+            if (real > 5 && real < 10) continue;  // stopped
+            double previous = position;
+            position = c.withDevice ? guard.position(device(real), 1000 + real) : guard.position(1000 + real);
+            ASSERT_GE(position, previous);
+            if (real <= 5) beforeStop = position;
+            else EXPECT_LT(position - beforeStop, 0.1 + 0.05 + (real - 10)) << "jumped on at " << real;
+        }
+        EXPECT_EQ(guard.fallback(), Fallback::None) << "a stop is no stall";
+        EXPECT_NEAR(position, c.finalPosition, 0.02);
+    }
 }
 
 }  // namespace
