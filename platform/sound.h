@@ -30,6 +30,7 @@
 // opens the output.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -37,7 +38,8 @@ class SoundSource {
 public:
     virtual ~SoundSource() = default;
     // Writes exactly frames interleaved frames to out (silence once it has
-    // nothing more to play). Runs on the output's thread; must not block.
+    // nothing more to play). Runs on the output's thread; must not block,
+    // and for a real-time output should only copy what was prepared ahead.
     virtual void fill(int16_t* out, int frames) = 0;
 };
 
@@ -64,9 +66,18 @@ public:
     // nobody (the music runs on its clock, unheard).
     virtual bool silent() const { return false; }
     // True for an output that plays on a device in real time: its figure is
-    // then held to the monotonic clock (sound/clock_guard.h). An offline
-    // output's clock is its own and is taken as it stands.
+    // then held to the monotonic clock (sound/clock_guard.h), and its source
+    // is decoded ahead of it on a thread of its own. An offline output's
+    // clock is its own and is taken as it stands.
     virtual bool realTime() const { return false; }
+    // False for a real-time output whose figure is only the monotonic clock
+    // (a driver that paces itself with sleeps and plays to nobody): the
+    // music then keeps time by real time itself, and leaves out the time a
+    // stopped process stood.
+    virtual bool deviceClock() const { return true; }
+    // Why the last open found no device (silent) or failed: a short reason
+    // ("pulseaudio: no sound server"); empty when there is none.
+    virtual std::string problem() const { return {}; }
 };
 
 // The output in use: the one last set, or the SDL audio device.

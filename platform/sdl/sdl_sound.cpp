@@ -1,17 +1,32 @@
 // platform/sound.h on an SDL2 audio device.
 //
 // The device is opened for signed 16-bit frames at the rate asked for, with
-// small buffers (512 frames, about 12 ms at 44.1 kHz); SDL converts if the
-// hardware wants something else. Its callback pulls from the source and
-// counts the frames handed over. When the callback runs, the buffer it fills
-// and the one handed over before it are still queued in the device, so the
-// frames heard at that moment are the frames handed minus those two; that
-// figure feeds a PlaybackClock, which the main thread reads.
+// buffers of 4096 frames (93 ms at 44.1 kHz): on a busy machine SDL's audio
+// thread may wait that long for a core before it must hand the next one
+// over, where 512 frames (12 ms) left the device dry again and again. SDL
+// converts if the hardware wants something else. Its callback pulls from
+// the source (which only copies what was decoded ahead) and counts the
+// frames handed over.
 //
-// Drivers with no hardware clock (SDL's dummy and disk drivers) only pace
-// their callbacks with sleeps and run several percent off; for them the
-// device's clock is the monotonic clock from start, so headless runs still
-// play in real time.
+// The clock. SDL 2.26 tells no device's latency, so it is worked out from
+// when the callbacks run. SDL's thread calls back as soon as it has written
+// the previous buffer, and it writes only as fast as the device takes it:
+// PulseAudio asks for data until the stream holds its target, which SDL
+// sets to one buffer (with the sink's own latency fitted inside it); ALSA
+// and the others block in the same way on a queue of about one buffer. So
+// when the callback runs, the buffer it fills is not queued yet and one
+// buffer before it still waits to be heard, even when the thread ran late
+// (it catches up before calling back): the frames heard then are the frames
+// handed over before it less one buffer. That figure, and the moment of the
+// callback, feed a PlaybackClock, which the main thread reads; bench/avsync
+// measures what is left of the error against a recording of the sink.
+//
+// When no device can be opened (no sound card, no sound server, a driver
+// that is not there), the output opens SDL's dummy driver instead: the
+// music plays silently, on the clock, and problem() says why. Drivers with
+// no hardware clock (dummy, disk) only pace their callbacks with sleeps and
+// run several percent off; for them the figure is the monotonic clock from
+// start, and deviceClock() is false so the music keeps time by itself.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -19,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "platform/playback_clock.h"
 #include "platform/sdl/sdl_sound.h"
@@ -28,29 +44,43 @@ namespace platform {
 
 namespace {
 
-constexpr int kBufferFrames = 512;
+constexpr int kBufferFrames = 4096;
+// Extrapolation between callbacks runs out this many buffers past the last
+// figure: a device that stops taking samples stops the clock soon.
+constexpr double kAheadBuffers = 2.0;
 
 class SdlSoundOutput final : public SoundOutput {
 public:
-    SdlSoundOutput() : clock_(44100, 4 * kBufferFrames) {}
+    SdlSoundOutput() : clock_(44100, kAheadBuffers * kBufferFrames) {}
 
     bool open(int rate, int channels) override {
         close();
-        if (rate <= 0 || channels <= 0 || channels > 8) return false;
-        if (!openDevice(rate, channels)) {
-            // No sound card: where the user chose no driver, play on SDL's
-            // silent one, so the production still runs on its clock.
-            if (std::getenv("SDL_AUDIODRIVER")) return false;
-            SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-            if (!openDevice(rate, channels)) return false;
-            std::fprintf(stderr, "no sound device: the music plays silently\n");
+        problem_.clear();
+        if (rate <= 0 || channels <= 0 || channels > 8) {
+            problem_ = "no such format";
+            return false;
+        }
+        if (!silent_ && !openDevice(rate, channels)) {
+            // No device, no server, no such driver: play on SDL's silent
+            // driver, so the production still runs on its clock. The choice
+            // outweighs SDL_AUDIODRIVER and is the process's from then on.
+            silentWhy_ = deviceProblem();
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
             silent_ = true;
+            std::fprintf(stderr, "no sound device: the music plays silently (%s)\n", silentWhy_.c_str());
+        }
+        if (silent_) {
+            problem_ = silentWhy_;
+            if (!openDevice(rate, channels)) {
+                problem_ = deviceProblem();
+                return false;
+            }
         }
         const char* driver = SDL_GetCurrentAudioDriver();
         hardwareClock_ = !driver || (std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "disk") != 0);
         {
             std::lock_guard<std::mutex> lock(clockMutex_);
-            clock_ = PlaybackClock(rate_, 4.0 * bufferFrames_);
+            clock_ = PlaybackClock(rate_, kAheadBuffers * bufferFrames_);
         }
         frozen_ = 0;
         return true;
@@ -110,6 +140,8 @@ public:
 
     bool silent() const override { return device_ != 0 && silent_; }
     bool realTime() const override { return true; }
+    bool deviceClock() const override { return hardwareClock_; }
+    std::string problem() const override { return problem_; }
 
     void close() override {
         if (device_ == 0) return;
@@ -128,6 +160,14 @@ public:
     }
 
 private:
+    // The driver asked for and what SDL said of it.
+    static std::string deviceProblem() {
+        const char* driver = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+        const char* error = SDL_GetError();
+        std::string why = driver && *driver ? std::string(driver) + ": " : std::string();
+        return why + (error && *error ? error : "no sound device");
+    }
+
     // Audio thread, with SDL's device lock held.
     static void callback(void* userdata, Uint8* stream, int length) {
         auto* self = static_cast<SdlSoundOutput*>(userdata);
@@ -150,8 +190,10 @@ private:
     int rate_ = 0, channels_ = 0, bufferFrames_ = kBufferFrames;
     bool hardwareClock_ = true;
     // On SDL's silent driver for want of a device; the choice is the
-    // process's from then on (the driver hint stays).
+    // process's from then on (the driver hint stays), and silentWhy_ says
+    // why. problem_: why the last open found no device or failed.
     bool silent_ = false;
+    std::string silentWhy_, problem_;
     // Guarded by SDL's device lock: the callback owns them while playing.
     SoundSource* source_ = nullptr;
     uint64_t handed_ = 0;
