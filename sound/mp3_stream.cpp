@@ -1,4 +1,4 @@
-// Mp3Stream: libmpg123 over a reader on memory.
+// Mp3Stream: libmpg123 over a reader on an open file or on memory.
 #include "sound/mp3_stream.h"
 
 #include <mpg123.h>
@@ -12,6 +12,10 @@ namespace {
 
 ssize_t readBytes(void* handle, void* buffer, size_t count) {
     auto* s = static_cast<Mp3Stream::Source*>(handle);
+    if (s->file) {
+        size_t got = std::fread(buffer, 1, count, s->file);
+        return got == 0 && std::ferror(s->file) ? -1 : ssize_t(got);
+    }
     size_t left = s->size - s->cursor;
     if (count > left) count = left;
     if (count) std::memcpy(buffer, s->data + s->cursor, count);
@@ -21,6 +25,10 @@ ssize_t readBytes(void* handle, void* buffer, size_t count) {
 
 off_t seekBytes(void* handle, off_t offset, int whence) {
     auto* s = static_cast<Mp3Stream::Source*>(handle);
+    if (s->file) {
+        if (fseeko(s->file, offset, whence) != 0) return -1;
+        return ftello(s->file);
+    }
     off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off_t(s->cursor) : whence == SEEK_END ? off_t(s->size) : -1;
     if (base < 0) return -1;
     off_t target = base + offset;
@@ -38,12 +46,16 @@ constexpr size_t kFrameBytes = sizeof(int16_t) * Mp3Stream::kChannels;
 
 }  // namespace
 
-Mp3Stream::Mp3Stream(const uint8_t* data, size_t size) : source_{data, data ? size : 0, 0} {}
+Mp3Stream::Mp3Stream(const uint8_t* data, size_t size) : source_{data, data ? size : 0, 0, nullptr} {}
+
+Mp3Stream::Mp3Stream(std::FILE* file) : source_{nullptr, 0, 0, file} {}
 
 Mp3Stream::~Mp3Stream() {
-    if (!handle_) return;
-    mpg123_close(handle_);
-    mpg123_delete(handle_);
+    if (handle_) {
+        mpg123_close(handle_);
+        mpg123_delete(handle_);
+    }
+    if (source_.file) std::fclose(source_.file);
 }
 
 bool Mp3Stream::start() {
@@ -67,7 +79,12 @@ bool Mp3Stream::start() {
         mpg123_close(handle_);
     }
     source_.cursor = 0;
-    if (source_.size == 0) return false;
+    if (source_.file) {
+        std::clearerr(source_.file);
+        if (fseeko(source_.file, 0, SEEK_SET) != 0) return false;
+    } else if (source_.size == 0) {
+        return false;
+    }
     if (mpg123_open_handle(handle_, &source_) != MPG123_OK) return false;
     long rate = 0;
     int channels = 0, encoding = 0;

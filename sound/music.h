@@ -1,29 +1,42 @@
 // The music track, and its playback position as the production's clock.
 //
-// Music reads the whole file into memory in one read, decodes it from there
-// (Mp3Stream) and plays it once through the platform's sound output
-// (platform/sound.h). timeMs is the clock the demo runs on: 0 when playback
-// starts, never decreasing, advancing at the output's sample rate; after the
-// end of the track it goes on over silence at the same rate.
+// Music opens the file (platform::openFile: regular files only, never a
+// wait) and decodes it as it plays (Mp3Stream over the open file, so memory
+// stays flat however long the file), through a DecodeAhead: for a device
+// that plays in real time a thread of its own decodes about 1.5 s ahead
+// and the device's callback only copies, so a busy machine does not leave
+// the device without samples. An offline output (the capture's) pulls the
+// same samples, decoded as it asks. It plays once through the platform's
+// sound output (platform/sound.h). timeMs is the clock the demo runs on: 0
+// when playback starts, never decreasing, advancing at the output's sample
+// rate; after the end of the track it goes on over silence at the same rate.
 //
-// Every failure is fatal: a box captioned "Exit Error" with the failure's
-// text, then the output is closed and the process ends with status 1.
+// Every failure is fatal, in one place (fail): log.txt gets the failure's
+// text with the file and the reason ("File not found: ./data/qv3.mp3: is a
+// FIFO, not a file"), then a box captioned "Exit Error" says the same, then
+// the output is closed and the process ends with status 1. No sound device
+// (or no sound server) is no failure: the music plays silently on its
+// clock, and log.txt says why.
 //
 // The output's figure goes through a ClockGuard, so a device that runs
-// ahead or stalls cannot drag the production with it; the first time the
-// guard takes over, log.txt says so.
+// ahead or stalls cannot drag the production with it (the first time the
+// guard takes over, log.txt says so), and a process stopped for a while
+// (SIGSTOP, a suspended machine) resumes where it stopped. Silence the
+// device played for want of decoded samples is left out of the clock.
 //
 // Threads: everything here is called from the main thread. While playing,
-// the output's thread calls fill, which alone uses the decoder; play hands
-// the decoder over by starting the output and stop takes it back.
+// the output's thread calls fill, which only copies from the decoder's ring;
+// the decoding thread runs from play (or a seek) to stop.
 #pragma once
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "kernel/error.h"
 #include "platform/sound.h"
 #include "sound/clock_guard.h"
+#include "sound/decode_ahead.h"
 
 class Mp3Stream;
 
@@ -37,8 +50,8 @@ public:
     Music(const Music&) = delete;
     Music& operator=(const Music&) = delete;
 
-    // Sets the sound output up again and loads the whole file. The data is
-    // not examined here. Returns Ok or does not return.
+    // Sets the sound output up again and opens the file. The data is not
+    // examined here. Returns Ok or does not return.
     ErrorCode open(const char* path);
     // Starts playback from the first sample; a stream that cannot be
     // decoded ends the process here. Returns Ok or does not return.
@@ -54,20 +67,24 @@ public:
     // cannot go there.
     bool seek(int32_t ms);
 
-    // The file's bytes as read, for tools that decode the track themselves
-    // (decodeMp3 in sound/mp3_stream.h).
-    const uint8_t* fileData() const { return bytes.get(); }
-    size_t fileSize() const { return byteCount; }
+    // Frames decoded ahead of the device now, and frames of silence the
+    // device played for want of them since playback last started.
+    size_t decodedAheadFrames() const { return feed.decodedAhead(); }
+    uint64_t underrunFrames() const { return feed.underrunFrames(); }
 
 private:
     void fill(int16_t* out, int frames) override;  // the output's thread
-    [[noreturn]] void fail(const char* text);
+    // Logs "text: path: reason", shows text and "path: reason" in the box,
+    // closes the output and ends the process with status 1.
+    [[noreturn]] void fail(const char* text, const std::string& reason);
     void setUpOutput();
+    // The decoder and the output started from where the stream stands.
+    bool startOutput();
 
+    std::string path;
     int32_t channel = -1;                 // -1 until play
-    std::unique_ptr<Mp3Stream> stream;    // created by open
-    std::unique_ptr<uint8_t[]> bytes;     // the whole file; the stream plays from it
-    size_t byteCount = 0;
+    std::unique_ptr<Mp3Stream> stream;    // created by open, over the open file
+    DecodeAhead feed;
     platform::SoundOutput* output;
     int32_t lastMs = 0;
     int32_t startMs = 0;  // where the output's count of played frames began

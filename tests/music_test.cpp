@@ -1,11 +1,16 @@
 // Music: the clock on SDL's dummy device, the clock and samples through an
-// output driven frame by frame (as an offline capture drives it), and the
-// three fatal failures.
+// output driven frame by frame (as an offline capture drives it) and
+// through a scripted real-time device fed by the decoding thread, the fatal
+// failures with the file and the reason, no sound device, and a process
+// stopped for a while.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/error.h"
 #include "platform/null_sound.h"
 #include "platform/sound.h"
 #include "platform/window.h"
@@ -56,7 +62,7 @@ struct OutputSelection {
     ~OutputSelection() { platform::setSoundOutput(nullptr); }
 };
 
-TEST(Music, PlaysFromMemoryThroughAnOutputDrivenFrameByFrame) {
+TEST(Music, PlaysFromTheOpenFileThroughAnOutputDrivenFrameByFrame) {
     test::TempDir dir;
     ASSERT_TRUE(test::makeTrack("t.mp3", 0.4));
     std::string file = test::readFile("t.mp3");
@@ -67,9 +73,7 @@ TEST(Music, PlaysFromMemoryThroughAnOutputDrivenFrameByFrame) {
     OutputSelection selection(&output);
     Music music("t.mp3");
     EXPECT_EQ(output.opens, 2);  // set up by the constructor, then by open
-    ASSERT_EQ(music.fileSize(), file.size());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(music.fileData()), music.fileSize()), file);
-    ASSERT_EQ(std::remove("t.mp3"), 0);  // it plays from memory
+    ASSERT_EQ(std::remove("t.mp3"), 0);  // it plays from the file it opened
 
     EXPECT_EQ(music.timeMs(), 0);
     ASSERT_EQ(music.play(), Ok);
@@ -139,6 +143,18 @@ TEST(Music, SeeksToTheSampleAndTheClockFollowsAtOnce) {
     EXPECT_EQ(music.stop(), Ok);
 }
 
+// Reads the clock once a frame (every 16 ms), as the player does, for
+// seconds; the last figure.
+int32_t readFor(Music& music, double seconds) {
+    const double until = platform::monotonicSeconds() + seconds;
+    int32_t now = music.timeMs();
+    while (platform::monotonicSeconds() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        now = music.timeMs();
+    }
+    return now;
+}
+
 TEST(Music, ClockOnTheDummyDeviceStartsAtZeroAndKeepsRealTimePastTheEnd) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound card needed; a real one is fine too
     test::TempDir dir;
@@ -154,8 +170,7 @@ TEST(Music, ClockOnTheDummyDeviceStartsAtZeroAndKeepsRealTimePastTheEnd) {
         ASSERT_GE(now, previous) << "read " << i;
         previous = now;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    int32_t later = music.timeMs();
+    int32_t later = readFor(music, 2.0);
     double elapsedMs = (platform::monotonicSeconds() - start) * 1000.0;
     // Over two seconds, well past the 0.3 s track, at the real-time rate.
     EXPECT_NEAR(double(later - first), elapsedMs, 0.02 * elapsedMs);
@@ -165,6 +180,131 @@ TEST(Music, ClockOnTheDummyDeviceStartsAtZeroAndKeepsRealTimePastTheEnd) {
     EXPECT_GE(stopped, later);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(music.timeMs(), stopped);
+}
+
+// A process stopped for 1.5 s (SIGSTOP; a suspended machine stops it the
+// same way) resumes where it stopped on the silent clock, as it does on a
+// sound device, instead of jumping on by the time it stood.
+TEST(Music, TheSilentClockResumesWhereAStoppedProcessStopped) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::makeTrack("t.mp3", 0.3));
+    test::ChildResult r = test::runChild([] {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Music music("t.mp3");
+        music.play();
+        int32_t before = readFor(music, 0.3);
+        const pid_t self = getpid();
+        const pid_t waker = fork();
+        if (waker == 0) {
+            ::close(1);
+            ::close(2);
+            usleep(1500000);
+            kill(self, SIGCONT);
+            _exit(0);
+        }
+        raise(SIGSTOP);
+        int32_t resumed = music.timeMs();
+        int32_t after = readFor(music, 0.3);
+        waitpid(waker, nullptr, 0);
+        std::printf("clock %d %d %d\n", int(before), int(resumed), int(after));
+        music.stop();
+    });
+    ASSERT_TRUE(r.exited) << r.output;
+    int before = -1, resumed = -1, after = -1;
+    size_t at = r.output.find("clock ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    ASSERT_EQ(std::sscanf(r.output.c_str() + at, "clock %d %d %d", &before, &resumed, &after), 3) << r.output;
+    EXPECT_GE(before, 250);
+    EXPECT_LT(resumed - before, 100) << "the 1.5 s the process stood counted as playing";
+    EXPECT_NEAR(after - resumed, 300, 60) << "real time again once it runs";
+}
+
+// A real-time device the test drives: it pulls as a device's callback does
+// (on the test's thread), while the music's own thread decodes ahead.
+class ScriptedDevice final : public ManualOutput {
+public:
+    bool realTime() const override { return true; }
+};
+
+// Waits (without timing anything) until the music has decoded frames ahead.
+void awaitDecoded(const Music& music, size_t frames) {
+    for (int i = 0; i < 5000 && music.decodedAheadFrames() < frames; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(Music, ARealTimeDeviceHearsTheTrackDecodedAheadAcrossSeeksAndAPause) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::makeTrack("t.mp3", 3.0));
+    std::string file = test::readFile("t.mp3");
+    std::vector<int16_t> decoded;
+    ASSERT_TRUE(decodeMp3(reinterpret_cast<const uint8_t*>(file.data()), file.size(), decoded));
+    ASSERT_EQ(decoded.size(), 3u * 44100 * 2);
+
+    ScriptedDevice device;
+    OutputSelection selection(&device);
+    Music music("t.mp3");
+    // The device's callback: 4096 frames, which must be the track's from
+    // frame on.
+    auto hears = [&](int64_t frame) {
+        awaitDecoded(music, 4096);
+        std::vector<int16_t> part = device.pull(4096);
+        return std::equal(part.begin(), part.end(), decoded.begin() + frame * 2);
+    };
+    ASSERT_EQ(music.play(), Ok);
+    EXPECT_GE(music.decodedAheadFrames(), DecodeAhead::kPrefillFrames) << "decoded before the device starts";
+    EXPECT_TRUE(hears(0));
+    EXPECT_TRUE(hears(4096));
+    for (int32_t to : {2000, 500, 1200}) {  // forward, back, forward: nothing of the old place is heard
+        SCOPED_TRACE(to);
+        ASSERT_TRUE(music.seek(to));
+        EXPECT_EQ(music.timeMs(), to);
+        EXPECT_TRUE(hears(int64_t(to) * 441 / 10));
+    }
+    // Paused and resumed as the studio does it.
+    music.stop();
+    ASSERT_TRUE(music.seek(700));
+    ASSERT_EQ(music.play(), Ok);
+    EXPECT_EQ(music.timeMs(), 700);
+    EXPECT_TRUE(hears(700 * 441 / 10));
+    EXPECT_EQ(music.underrunFrames(), 0u);
+    music.stop();
+}
+
+// A device that takes more than was decoded (the decoding thread left far
+// behind) plays silence: the music resumes after it with nothing lost, and
+// the clock counts the music heard, not the silence.
+TEST(Music, SilenceForWantOfDecodedSamplesDelaysTheMusicAndTheClock) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::makeTrack("t.mp3", 3.0));
+    std::string file = test::readFile("t.mp3");
+    std::vector<int16_t> decoded;
+    ASSERT_TRUE(decodeMp3(reinterpret_cast<const uint8_t*>(file.data()), file.size(), decoded));
+
+    ScriptedDevice device;
+    OutputSelection selection(&device);
+    Music music("t.mp3");
+    ASSERT_EQ(music.play(), Ok);
+    // 2.5 s in one callback: more than the decoder keeps ahead.
+    constexpr int64_t kTaken = 110250;
+    std::vector<int16_t> heard(kTaken * 2, 1);
+    device.source()->fill(heard.data(), int(kTaken));
+    const int64_t silent = int64_t(music.underrunFrames());
+    ASSERT_GT(silent, 0);
+    const int64_t music1 = kTaken - silent;
+    EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + music1 * 2, decoded.begin()));
+    EXPECT_TRUE(std::all_of(heard.begin() + music1 * 2, heard.end(), [](int16_t v) { return v == 0; }));
+    awaitDecoded(music, 4096);
+    std::vector<int16_t> next = device.pull(4096);
+    EXPECT_TRUE(std::equal(next.begin(), next.end(), decoded.begin() + music1 * 2)) << "the music goes on where it was";
+
+    // The device has heard the silence and half a second of music: the
+    // clock says half a second. (Real time passes first, which the clock
+    // may not lead.)
+    device.setPosition(0);
+    readFor(music, 0.6);
+    device.setPosition(silent + 22050);
+    EXPECT_EQ(music.timeMs(), 500);
+    music.stop();
 }
 
 // A silent device whose figure races 100x ahead of the wall clock, as a
@@ -207,30 +347,45 @@ TEST(Music, ARacingDeviceCannotDragTheClockAheadOfRealTimeAndLogTxtSaysSo) {
     }
 }
 
-enum class Content { None, Mp3, Text, Empty, Directory };
-
 struct FailureCase {
     const char* name;
-    Content content;
+    const char* path;        // in the test's folder: good.mp3 plays, the others are what they say
     int failOpen;            // with a ManualOutput failing that set-up; -1: the SDL device
     const char* audioDriver; // SDL_AUDIODRIVER for the SDL device, null to keep
     bool constructs;         // the constructor returns; play fails
-    const char* text;
+    const char* text;        // the box's first line; null: no failure, the music plays
+    const char* reason;      // the line after it, or what log.txt says when it plays
 };
 
 const FailureCase kFailures[] = {
-    {"file missing", Content::None, 0, nullptr, false, "File not found"},
-    {"file missing, SDL device", Content::None, -1, nullptr, false, "File not found"},
-    {"a directory", Content::Directory, 0, nullptr, false, "File not found"},
-    {"first set-up fails", Content::Mp3, 1, nullptr, false, "Init Failed"},
-    {"second set-up fails", Content::Mp3, 2, nullptr, false, "Init Failed"},
-    {"no audio driver", Content::Mp3, -1, "no-such-driver", false, "Init Failed"},
-    {"text, not a track", Content::Text, 0, nullptr, true, "Unable to play"},
-    {"empty file", Content::Empty, 0, nullptr, true, "Unable to play"},
-    {"text, SDL device", Content::Text, -1, nullptr, true, "Unable to play"},
+    {"file missing", "missing.mp3", 0, nullptr, false, "File not found", "missing.mp3: no such file"},
+    {"file missing, SDL device", "missing.mp3", -1, nullptr, false, "File not found", "missing.mp3: no such file"},
+    {"permission denied", "locked.mp3", 0, nullptr, false, "File not found", "locked.mp3: permission denied"},
+    {"a folder", "folder.mp3", 0, nullptr, false, "File not found", "folder.mp3: is a folder, not a file"},
+    {"a FIFO", "fifo.mp3", 0, nullptr, false, "File not found", "fifo.mp3: is a FIFO, not a file"},
+    {"text, not a track", "text.mp3", 0, nullptr, true, "Unable to play", "text.mp3: not a decodable MP3 stream"},
+    {"empty file", "empty.mp3", 0, nullptr, true, "Unable to play", "empty.mp3: not a decodable MP3 stream"},
+    {"text, SDL device", "text.mp3", -1, nullptr, true, "Unable to play", "text.mp3: not a decodable MP3 stream"},
+    {"first set-up fails", "good.mp3", 1, nullptr, false, "Init Failed", "good.mp3: no sound output"},
+    {"second set-up fails", "good.mp3", 2, nullptr, false, "Init Failed", "good.mp3: no sound output"},
+    {"no such audio driver", "good.mp3", -1, "no-such-driver", true, nullptr,
+     "no sound device: the music plays silently (no-such-driver: "},
+    {"no sound server", "good.mp3", -1, "pulseaudio", true, nullptr,
+     "no sound device: the music plays silently (pulseaudio: "},
 };
 
-TEST(Music, FailuresShowTheBoxCloseTheOutputAndExitWithStatusOne) {
+// Prints every line the log gets, so the order of log and box shows.
+class EchoLog final : public LogSink {
+public:
+    void showLog(const char* text) override {
+        const char* last = text;
+        for (const char* p = text; *p; ++p)
+            if (p[0] == '\n' && p[1]) last = p + 1;
+        std::fprintf(stderr, "log: %s", last);
+    }
+};
+
+TEST(Music, FailuresAreLoggedThenBoxedWithTheFileAndTheReasonAndExitWithStatusOne) {
     test::TempDir dir;
     ASSERT_TRUE(test::makeTrack("good.mp3", 0.2));
     {
@@ -238,38 +393,57 @@ TEST(Music, FailuresShowTheBoxCloseTheOutputAndExitWithStatusOne) {
         for (int i = 0; i < 100; ++i) std::fputs("no frames in here at all\n", f);
         std::fclose(f);
         std::fclose(std::fopen("empty.mp3", "wb"));
+        std::fclose(std::fopen("locked.mp3", "wb"));
+        ::chmod("locked.mp3", 0);
         ::mkdir("folder.mp3", 0700);
+        ASSERT_EQ(::mkfifo("fifo.mp3", 0600), 0);
+        ::chmod(".", 0777);  // for the unprivileged child below
     }
+    const std::string noServer = "unix:" + dir.path() + "/no-server";
     for (const FailureCase& c : kFailures) {
         SCOPED_TRACE(c.name);
-        const char* path = c.content == Content::None        ? "missing.mp3"
-                           : c.content == Content::Mp3       ? "good.mp3"
-                           : c.content == Content::Text      ? "text.mp3"
-                           : c.content == Content::Empty     ? "empty.mp3"
-                                                             : "folder.mp3";
+        std::remove("log.txt");
         test::ChildResult r = test::runChild([&] {
+            // Root reads any file: the locked one is tried as nobody.
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::fprintf(stderr, "no nobody\n");
+            EchoLog echo;
+            setLogSink(&echo);
             ManualOutput output;
             output.failOpen = c.failOpen;
             output.report = true;
             if (c.failOpen >= 0) platform::setSoundOutput(&output);
             setenv("SDL_AUDIODRIVER", c.audioDriver ? c.audioDriver : "dummy", c.audioDriver != nullptr);
-            Music music(path);
+            setenv("PULSE_SERVER", noServer.c_str(), 1);
+            Music music(c.path);
             std::fprintf(stderr, "constructed\n");
             music.play();
             std::fprintf(stderr, "played\n");
+            music.stop();
         });
         EXPECT_TRUE(r.exited);
-        EXPECT_EQ(r.status, 1);
-        std::string box = std::string("Exit Error: ") + c.text + "\n";
-        size_t at = r.output.find(box);
-        EXPECT_NE(at, std::string::npos) << r.output;
-        EXPECT_EQ(r.output.find("played"), std::string::npos) << r.output;
+        const std::string log = test::readFile("log.txt");
         EXPECT_EQ(r.output.find("constructed") != std::string::npos, c.constructs) << r.output;
+        if (!c.text) {
+            // No device is no failure: the music plays, silently, and says why.
+            EXPECT_EQ(r.status, 0) << r.output;
+            EXPECT_NE(r.output.find("played"), std::string::npos) << r.output;
+            EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output.find("played"), std::string::npos) << r.output;
+        const std::string line = std::string("music> ") + c.text + ": " + c.reason + "\r\n";
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        const size_t logged = r.output.find("log: " + line);
+        const size_t box = r.output.find(std::string("Exit Error: ") + c.text + "\n" + c.reason + "\n");
+        ASSERT_NE(box, std::string::npos) << r.output;
+        ASSERT_NE(logged, std::string::npos) << r.output;
+        EXPECT_LT(logged, box) << "the log line comes before the box";
         if (c.failOpen >= 0) {
             // The output is closed after the box, and only then.
             size_t closed = r.output.find("output closed");
             EXPECT_NE(closed, std::string::npos) << r.output;
-            EXPECT_GT(closed, at) << r.output;
+            EXPECT_GT(closed, box) << r.output;
         }
     }
 }
