@@ -1,4 +1,5 @@
-// PlaybackClock: extrapolation between device figures, slewed and monotonic.
+// PlaybackClock: the upper envelope of the device's recent figures,
+// extrapolated, slewed and monotonic.
 #include "platform/playback_clock.h"
 
 #include <algorithm>
@@ -14,6 +15,12 @@ constexpr double kSlew = 0.05;
 constexpr double kSnapSeconds = 0.1;
 // The shown position never leads the device's extrapolated figure by more.
 constexpr double kLeadSeconds = 0.02;
+// Nor does a figure older than this before the newest one: a few device
+// buffers, long enough for an on-time one among them on a busy machine,
+// short enough that a device's rate off the monotonic clock's by as much as
+// a percent carries the oldest only a few milliseconds, and that a device
+// which fell behind is followed soon.
+constexpr double kFigureSeconds = 0.4;
 
 }  // namespace
 
@@ -21,26 +28,41 @@ PlaybackClock::PlaybackClock(double rate, double maxAheadFrames)
     : rate_(rate > 0 ? rate : 1), maxAhead_(std::max(0.0, maxAheadFrames)) {}
 
 void PlaybackClock::reset() {
-    anchored_ = false;
+    kept_ = next_ = 0;
     shown_ = false;
-    anchorFrames_ = anchorTime_ = 0;
     shownFrames_ = shownTime_ = 0;
 }
 
 void PlaybackClock::anchor(double frames, double atSeconds) {
-    anchored_ = true;
-    anchorFrames_ = frames;
-    anchorTime_ = atSeconds;
+    figures_[next_] = {frames, atSeconds};
+    next_ = (next_ + 1) % kKept;
+    kept_ = std::min(kept_ + 1, kKept);
+}
+
+double PlaybackClock::devicePosition(double now) const {
+    const double newest = figures_[(next_ + kKept - 1) % kKept].at;
+    double best = 0, highest = 0;
+    bool any = false;
+    for (int i = 0; i < kept_; ++i) {
+        const Figure& f = figures_[i];
+        if (f.at < newest - kFigureSeconds) continue;
+        const double extrapolated = f.frames + std::max(0.0, now - f.at) * rate_;
+        best = any ? std::max(best, extrapolated) : extrapolated;
+        highest = any ? std::max(highest, f.frames) : f.frames;
+        any = true;
+    }
+    return std::min(best, highest + maxAhead_);
 }
 
 double PlaybackClock::position(double now) {
-    if (!anchored_) return shownFrames_;
-    double raw = anchorFrames_ + std::max(0.0, now - anchorTime_) * rate_;
-    raw = std::min(raw, anchorFrames_ + maxAhead_);
-    if (!shown_) {
+    if (kept_ == 0) return shownFrames_;
+    const double raw = devicePosition(now);
+    // Until the first frame is heard (the first buffers still queued), the
+    // position waits at 0 rather than running on from it.
+    if (!shown_ || raw <= 0) {
         shown_ = true;
-        shownFrames_ = std::max(0.0, raw);
-        shownTime_ = now;
+        shownFrames_ = std::max(shownFrames_, raw);
+        shownTime_ = std::max(now, shownTime_);
         return shownFrames_;
     }
     double dt = std::max(0.0, now - shownTime_);
