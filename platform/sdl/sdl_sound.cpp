@@ -1,12 +1,13 @@
 // platform/sound.h on an SDL2 audio device.
 //
 // The device is opened for signed 16-bit frames at the rate asked for, with
-// buffers of 4096 frames (93 ms at 44.1 kHz): on a busy machine SDL's audio
-// thread may wait that long for a core before it must hand the next one
-// over, where 512 frames (12 ms) left the device dry again and again. SDL
-// converts if the hardware wants something else. Its callback pulls from
-// the source (which only copies what was decoded ahead) and counts the
-// frames handed over.
+// buffers of 8192 frames (186 ms at 44.1 kHz): on a busy machine SDL's
+// audio thread may wait that long for a core before it must hand the next
+// one over (512 frames, 12 ms, left the device dry hundreds of times a
+// minute; 4096 still a dozen). The price is that a pause or a jump is heard
+// up to one buffer late. SDL converts if the hardware wants something else.
+// Its callback pulls from the source (which only copies what was decoded
+// ahead) and counts the frames handed over.
 //
 // The clock. SDL 2.26 tells no device's latency, so it is worked out from
 // when the callbacks run. SDL's thread calls back as soon as it has written
@@ -15,11 +16,13 @@
 // sets to one buffer (with the sink's own latency fitted inside it); ALSA
 // and the others block in the same way on a queue of about one buffer. So
 // when the callback runs, the buffer it fills is not queued yet and one
-// buffer before it still waits to be heard, even when the thread ran late
-// (it catches up before calling back): the frames heard then are the frames
-// handed over before it less one buffer. That figure, and the moment of the
-// callback, feed a PlaybackClock, which the main thread reads; bench/avsync
-// measures what is left of the error against a recording of the sink.
+// buffer before it still waits to be heard: the frames heard then are the
+// frames handed over before it less one buffer. A thread that ran late
+// finds less queued than that, or reads the time late, so the figures are
+// mostly late; the PlaybackClock that the figures and the moments of the
+// callbacks feed (and the main thread reads) follows the highest of the
+// recent ones. bench/avsync measures what is left of the error against a
+// recording of the sink.
 //
 // When no device can be opened (no sound card, no sound server, a driver
 // that is not there), the output opens SDL's dummy driver instead: the
@@ -44,7 +47,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kBufferFrames = 4096;
+constexpr int kBufferFrames = 8192;
 // Extrapolation between callbacks runs out this many buffers past the last
 // figure: a device that stops taking samples stops the clock soon.
 constexpr double kAheadBuffers = 2.0;
