@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -107,8 +108,20 @@ protected:
         int32_t ms = Demo::clockMs();
         lastReadMs = ms;
         lastReadSeconds = bench::now();
+        if (music && ms > 0) lowestAhead_ = std::min(lowestAhead_, music->decodedAheadFrames());
         return ms;
     }
+    // How far ahead the decoding thread stayed, and what the device played
+    // for want of decoded samples.
+    void endProcess(int status) override {
+        if (music)
+            std::printf("decoder %zu %llu\n", lowestAhead_, static_cast<unsigned long long>(music->underrunFrames()));
+        std::fflush(stdout);
+        Demo::endProcess(status);
+    }
+
+private:
+    size_t lowestAhead_ = SIZE_MAX;
 };
 
 int playChild(double seconds, int width, int height) {
@@ -260,9 +273,12 @@ bool startRecorder(Recorder& r, const std::string& socket) {
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
     attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
-    attr.fragsize = uint32_t(kRate / 100 * 4);  // 10 ms
-    pa_stream_flags_t flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                                PA_STREAM_AUTO_TIMING_UPDATE);
+    // Fragments of 10 ms, without asking the server to fit the latency to
+    // them: a monitor that did would drive the sink at 10 ms, a sink no
+    // viewer's has, whose latency is no longer the one the player's stream
+    // asked for. The monitor's latency is subtracted all the same.
+    attr.fragsize = uint32_t(kRate / 100 * 4);
+    pa_stream_flags_t flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_record(r.stream, "avsync.monitor", &attr, flags) < 0) {
         pa_threaded_mainloop_unlock(r.loop);
         return false;
@@ -366,7 +382,7 @@ struct Silences {
     size_t frames = 0;
 };
 
-Silences silences(const std::vector<int16_t>& stereo, size_t from, size_t to) {
+Silences silences(const std::vector<int16_t>& stereo, size_t from, size_t to, std::vector<double>* starts = nullptr) {
     Silences found;
     size_t run = 0;
     to = std::min(to, stereo.size() / 2);
@@ -378,6 +394,7 @@ Silences silences(const std::vector<int16_t>& stereo, size_t from, size_t to) {
         if (run >= kGapFrames) {
             ++found.runs;
             found.frames += run;
+            if (starts) starts->push_back(double(i - run - from) / kRate);
         }
         run = 0;
     }
@@ -397,13 +414,19 @@ void reportDropouts(const std::vector<int16_t>& recorded, const std::vector<int1
         std::printf("dropouts: the recording is silent\n");
         return;
     }
-    Silences heard = silences(recorded, first, last);
+    std::vector<double> starts;
+    Silences heard = silences(recorded, first, last, &starts);
     Silences own = silences(decoded, 0, size_t(seconds * kRate));
     const int dropouts = std::max(0, heard.runs - own.runs);
     const double silent = double(heard.frames > own.frames ? heard.frames - own.frames : 0) * 1000 / kRate;
     std::printf("dropouts: %d over %.1f s of sound, %.1f ms of silence in all (%.2f %%)%s\n", dropouts,
                 double(last - first) / kRate, silent, silent / 10 / (double(last - first) / kRate),
                 own.runs ? " (the track's own silences left out)" : "");
+    if (dropouts > 0 && !own.runs) {
+        std::printf("  gaps at (s after the first sound):");
+        for (size_t i = 0; i < starts.size() && i < 12; ++i) std::printf(" %.2f", starts[i]);
+        std::printf("%s\n", starts.size() > 12 ? " ..." : "");
+    }
 }
 
 // Busy loops at the priority the bench was started with, one process each.
@@ -461,8 +484,10 @@ int runStudio(const Options& options) {
         usleep(100000);
     }
     kill(pid, SIGTERM);
+    const double asked = bench::now();
     int status = 0;
     waitpid(pid, &status, 0);
+    std::printf("the studio ended %.1f s after SIGTERM\n", bench::now() - asked);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -533,11 +558,16 @@ int runBench(const Options& options) {
     std::vector<Frame> frames;
     std::istringstream lines(out);
     std::string word;
+    size_t lowestAhead = 0;
+    unsigned long long underrun = 0;
+    bool decoderTold = false;
     while (lines >> word)
         if (word == "frame") {
             Frame f{};
             lines >> f.ms >> f.read >> f.presented;
             frames.push_back(f);
+        } else if (word == "decoder") {
+            decoderTold = bool(lines >> lowestAhead >> underrun);
         }
     std::vector<float> record = mono(recorder.samples);
     if (frames.empty() || recorder.marks.empty() || record.size() < size_t(kRate)) {
@@ -658,6 +688,10 @@ int runBench(const Options& options) {
                     "position's own error, a large drawing figure the frame's time\n",
                     lateOrEarly, offsets.size());
     reportDropouts(recorder.samples, decoded, seconds);
+    if (decoderTold)
+        std::printf("the decoding thread stayed at least %.0f ms ahead of the device; the device played %.1f ms of "
+                    "silence for want of decoded samples\n",
+                    double(lowestAhead) * 1000 / kRate, double(underrun) * 1000 / kRate);
     return 0;
 }
 
