@@ -62,12 +62,20 @@ struct OutputSelection {
     ~OutputSelection() { platform::setSoundOutput(nullptr); }
 };
 
+// Makes a track of seconds at path and returns its samples as decoded
+// whole (empty when either failed).
+std::vector<int16_t> makeDecodedTrack(const char* path, double seconds) {
+    std::vector<int16_t> decoded;
+    if (!test::makeTrack(path, seconds)) return decoded;
+    std::string file = test::readFile(path);
+    if (!decodeMp3(reinterpret_cast<const uint8_t*>(file.data()), file.size(), decoded)) decoded.clear();
+    return decoded;
+}
+
 TEST(Music, PlaysFromTheOpenFileThroughAnOutputDrivenFrameByFrame) {
     test::TempDir dir;
-    ASSERT_TRUE(test::makeTrack("t.mp3", 0.4));
-    std::string file = test::readFile("t.mp3");
-    std::vector<int16_t> decoded;
-    ASSERT_TRUE(decodeMp3(reinterpret_cast<const uint8_t*>(file.data()), file.size(), decoded));
+    const std::vector<int16_t> decoded = makeDecodedTrack("t.mp3", 0.4);
+    ASSERT_FALSE(decoded.empty());
 
     ManualOutput output;
     OutputSelection selection(&output);
@@ -102,10 +110,8 @@ TEST(Music, PlaysFromTheOpenFileThroughAnOutputDrivenFrameByFrame) {
 // the clock reads the new place at once and runs on from it.
 TEST(Music, SeeksToTheSampleAndTheClockFollowsAtOnce) {
     test::TempDir dir;
-    ASSERT_TRUE(test::makeTrack("t.mp3", 1.0));
-    std::string file = test::readFile("t.mp3");
-    std::vector<int16_t> decoded;
-    ASSERT_TRUE(decodeMp3(reinterpret_cast<const uint8_t*>(file.data()), file.size(), decoded));
+    const std::vector<int16_t> decoded = makeDecodedTrack("t.mp3", 1.0);
+    ASSERT_FALSE(decoded.empty());
     ASSERT_EQ(decoded.size(), 44100u * 2);
 
     ManualOutput output;
@@ -234,10 +240,8 @@ void awaitDecoded(const Music& music, size_t frames) {
 
 TEST(Music, ARealTimeDeviceHearsTheTrackDecodedAheadAcrossSeeksAndAPause) {
     test::TempDir dir;
-    ASSERT_TRUE(test::makeTrack("t.mp3", 3.0));
-    std::string file = test::readFile("t.mp3");
-    std::vector<int16_t> decoded;
-    ASSERT_TRUE(decodeMp3(reinterpret_cast<const uint8_t*>(file.data()), file.size(), decoded));
+    const std::vector<int16_t> decoded = makeDecodedTrack("t.mp3", 3.0);
+    ASSERT_FALSE(decoded.empty());
     ASSERT_EQ(decoded.size(), 3u * 44100 * 2);
 
     ScriptedDevice device;
@@ -275,10 +279,8 @@ TEST(Music, ARealTimeDeviceHearsTheTrackDecodedAheadAcrossSeeksAndAPause) {
 // the clock counts the music heard, not the silence.
 TEST(Music, SilenceForWantOfDecodedSamplesDelaysTheMusicAndTheClock) {
     test::TempDir dir;
-    ASSERT_TRUE(test::makeTrack("t.mp3", 3.0));
-    std::string file = test::readFile("t.mp3");
-    std::vector<int16_t> decoded;
-    ASSERT_TRUE(decodeMp3(reinterpret_cast<const uint8_t*>(file.data()), file.size(), decoded));
+    const std::vector<int16_t> decoded = makeDecodedTrack("t.mp3", 3.0);
+    ASSERT_FALSE(decoded.empty());
 
     ScriptedDevice device;
     OutputSelection selection(&device);
