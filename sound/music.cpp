@@ -46,7 +46,7 @@ ErrorCode Music::open(const char* file) {
     path = file ? file : "";
     std::string why;
     std::FILE* opened = file ? platform::openFile(path, platform::OpenMode::Read, &why) : nullptr;
-    if (!opened) fail("File not found", why.empty() ? "no file named" : why);
+    if (!opened) fail("File not found", why.empty() ? "no file given" : why);
     stream = std::make_unique<Mp3Stream>(opened);
     return Ok;
 }
@@ -138,7 +138,9 @@ void Music::fill(int16_t* out, int frames) {
 }
 
 void Music::fail(const char* text, const std::string& reason) {
-    feed.stop();  // no thread reads the file while the process ends
+    // Nothing reads the file or the ring while the process ends.
+    output->stop();
+    feed.stop();
     const std::string detail = (path.empty() ? std::string("the music") : path) + ": " + reason;
     logPrintf("music> %s: %s\r\n", text, detail.c_str());
     const std::string box = std::string(text) + "\n" + detail;
