@@ -28,15 +28,18 @@ build:
 	@cmake --build $(BUILD) -j$(JOBS)
 
 # The assets are generated from source (tools/datagen); they are made again
-# only when one is missing or the generator changed. The list of files is
-# the script's, asked of the generator once it is built (hence "=": the
-# sub-make below expands it after the build).
+# only when one is missing or the generator changed, and even then a file a
+# maker edited is kept (the generator says which; `quillon-datagen --force
+# data` replaces them too). An edit alone never reruns the generator. The
+# list of files is the script's, asked of the generator once it is built
+# (hence "=": the sub-make below expands it after the build).
 DATA_FILES = $(addprefix data/,$(shell ./$(BUILD)/quillon-datagen --list 2>/dev/null))
+MISSING_DATA = $(filter-out $(wildcard $(DATA_FILES)),$(DATA_FILES))
 
 data: build
 	@$(MAKE) --no-print-directory data/.stamp
 
-data/.stamp: $(BUILD)/quillon-datagen $(DATA_FILES)
+data/.stamp: $(BUILD)/quillon-datagen $(MISSING_DATA)
 	./$(BUILD)/quillon-datagen data
 	@touch $@
 

@@ -22,8 +22,10 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,12 +59,23 @@ double mtime(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? double(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec * 1e-9 : -1.0;
 }
 
+// True when every production file in dir is as the generator recorded
+// writing it: no maker's edit is kept there.
+bool asGenerated(const std::string& dir) {
+    std::ifstream record(dir + "/.generated");
+    std::set<std::string> listed;
+    for (std::string line; std::getline(record, line);)
+        if (line.size() > 66) listed.insert(line.substr(66));
+    for (const std::string& file : productionFiles())
+        if (!listed.count(file.substr(7))) return false;
+    return run("cd '" + dir + "' && sha256sum --status -c .generated") == 0;
+}
+
 class GeneratedData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::string checkout = test::sourceDir() + "/data";
-        bool fresh = mtime(checkout + "/.stamp") > mtime(generator());
-        for (const std::string& p : pictures()) fresh = fresh && mtime(checkout + "/" + p) > 0;
+        bool fresh = mtime(checkout + "/.stamp") > mtime(generator()) && asGenerated(checkout);
         if (fresh) {
             dir_ = checkout;
             generated_ = true;

@@ -27,7 +27,7 @@ mapfile -t paths < <(grep '\.spl$' <<<"$files")
 
 # Nothing more and nothing less than the production's files.
 expected=$(sort <<<"$files")
-actual=$(cd "$work/a" && find . -type f | sed 's|^\./||' | sort)
+actual=$(cd "$work/a" && find . -type f ! -name .generated | sed 's|^\./||' | sort)
 [ "$expected" = "$actual" ] || fail "file list differs: $(diff <(echo "$expected") <(echo "$actual") | tr '\n' ' ')"
 
 # Pictures: baseline JPEG, power-of-two sides, RGB rows a multiple of 4 bytes.
@@ -82,13 +82,17 @@ for f in $flashes; do
 done
 
 # The same bytes again: the checkout's data/ if make data made it with this
-# very generator and it is complete, otherwise a second run.
+# very generator, it is complete and holds no maker's edit (every file as
+# the generator's record has it), otherwise a second run.
 if [ -f "$source_dir/data/.stamp" ] && [ "$source_dir/data/.stamp" -nt "$gen" ] &&
-  [ "$expected" = "$(cd "$source_dir/data" && find . -type f ! -name .stamp | sed 's|^\./||' | sort)" ]; then
+  [ "$expected" = "$(cd "$source_dir/data" && find . -type f ! -name .stamp ! -name .generated | sed 's|^\./||' | sort)" ] &&
+  [ "$expected" = "$(cut -c67- "$source_dir/data/.generated" | sort)" ] &&
+  (cd "$source_dir/data" && sha256sum --status -c .generated); then
   reference="$source_dir/data"
 else
   "$gen" "$work/b" || fail "the second run failed"
   reference="$work/b"
 fi
-diff -r -x .stamp "$work/a" "$reference" >/dev/null || fail "two generations differ: $(diff -rq -x .stamp "$work/a" "$reference" | head -3)"
+diff -r -x .stamp -x .generated "$work/a" "$reference" >/dev/null ||
+  fail "two generations differ: $(diff -rq -x .stamp -x .generated "$work/a" "$reference" | head -3)"
 echo "ok"

@@ -115,6 +115,8 @@ std::string fontPath(const char* fileName);  // a file of fonts-dejavu-core
 // Baseline-to-top of capitals, as a fraction of the pixel size (DejaVu).
 constexpr float kCapHeight = 0.73f;
 
+// Files are written whole or not at all, through the data folder's rules
+// while a run writes one (tools/datagen/data_folder.h).
 bool writeJpeg(const std::string& path, const Image& image, int quality);
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool makeDirectory(const std::string& path);

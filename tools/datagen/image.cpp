@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <ft2build.h>
@@ -163,16 +164,13 @@ void Font::drawCentred(Mask& mask, const std::string& text, int pixelSize, float
 }
 
 bool writeJpeg(const std::string& path, const Image& image, int quality) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "datagen: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
     jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
+    unsigned char* encoded = nullptr;
+    unsigned long encodedSize = 0;
+    jpeg_mem_dest(&cinfo, &encoded, &encodedSize);
     cinfo.image_width = JDIMENSION(image.width);
     cinfo.image_height = JDIMENSION(image.height);
     cinfo.input_components = 3;
@@ -193,22 +191,10 @@ bool writeJpeg(const std::string& path, const Image& image, int quality) {
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
+    std::vector<uint8_t> bytes(encoded, encoded + encodedSize);
     jpeg_destroy_compress(&cinfo);
-    bool ok = std::fclose(file) == 0;
-    if (!ok) std::fprintf(stderr, "datagen: cannot finish %s\n", path.c_str());
-    return ok;
-}
-
-bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "datagen: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) std::fprintf(stderr, "datagen: cannot finish %s\n", path.c_str());
-    return ok;
+    std::free(encoded);
+    return writeBytes(path, bytes);
 }
 
 bool makeDirectory(const std::string& path) {

@@ -1,4 +1,4 @@
-// quillon-datagen [--no-music | --music-seconds S] <data folder>
+// quillon-datagen [--force] [--no-music | --music-seconds S] <data folder>
 // quillon-datagen --list | --flashes | --end
 // quillon-datagen --icons <icon folder>
 //
@@ -6,8 +6,9 @@
 // pictures and text plates, the two 3DS scenes, the camera paths and the
 // music. The music, by far the longest stage, runs on a second thread beside
 // the others. --no-music leaves the music out, --music-seconds writes a
-// shorter track; both are for quick checks. Exit status 0 when every file
-// was written.
+// shorter track; both are for quick checks. A file a maker changed since
+// the generator wrote it is kept (tools/datagen/data_folder.h); --force
+// writes every file. Exit status 0 when every file was written or kept.
 //
 // --list prints the production's files (the script's productionFiles, one
 // a line, relative to the data folder), --flashes the start times of the
@@ -18,6 +19,10 @@
 //
 // --icons writes the program's menu icon instead, at every size, in the
 // icon theme's folder layout (<n>x<n>/apps/quillon.png).
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,12 +31,41 @@
 #include <thread>
 
 #include "demo/script.h"
+#include "tools/datagen/data_folder.h"
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/icon.h"
 
 namespace {
 
 constexpr char kDataPrefix[] = "./data/";
+
+constexpr char kUsage[] =
+    "usage: quillon-datagen [--force] [--no-music | --music-seconds S] <data folder>\n"
+    "       quillon-datagen --list | --flashes | --end\n"
+    "       quillon-datagen --icons <icon folder>\n";
+
+constexpr char kHelp[] =
+    "\n"
+    "Writes every file of the production into the data folder (normally ./data):\n"
+    "pictures and text plates, 3DS scenes, camera paths and the music. Two runs\n"
+    "write the same bytes.\n"
+    "\n"
+    "A file that differs from what quillon-datagen last wrote there is a maker's\n"
+    "edit: it is kept, and a line on stderr says so. What was written is recorded\n"
+    "in <data folder>/.generated (`sha256sum -c .generated` inside the folder\n"
+    "lists the files changed since).\n"
+    "\n"
+    "  --force            write every file, replacing the makers' edits too\n"
+    "  --no-music         leave the music out\n"
+    "  --music-seconds S  a music track only S seconds long\n"
+    "  --list             print the production's files, relative to the folder\n"
+    "  --flashes          print the times of the parts that flash\n"
+    "  --end              print the time the production ends\n"
+    "  --icons DIR        write the menu icon at every size into DIR instead\n"
+    "  -h, --help         this text\n"
+    "\n"
+    "On a terminal a progress line counts the files. Exit status: 0 every file\n"
+    "written or kept; 1 a file could not be written; 2 a usage error.\n";
 
 // The production's files relative to the data folder.
 std::vector<std::string> dataFiles() {
@@ -57,15 +91,21 @@ int main(int argc, char** argv) {
         std::printf("%g\n", double(scriptPartTable().back().time));
         return 0;
     }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("%s%s", kUsage, kHelp);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--icons") == 0 && argv[2][0] != '\0')
         return generateIcons(argv[2]) ? 0 : 1;
-    bool music = true;
+    bool music = true, force = false;
     const double production = trackSeconds();
     double seconds = production;
     std::string dir;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-music") == 0) {
             music = false;
+        } else if (std::strcmp(argv[i], "--force") == 0) {
+            force = true;
         } else if (std::strcmp(argv[i], "--music-seconds") == 0 && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
             if (!(seconds > 0.0 && seconds <= production)) {
@@ -80,10 +120,7 @@ int main(int argc, char** argv) {
         }
     }
     if (dir.empty()) {
-        std::fprintf(stderr,
-                     "usage: quillon-datagen [--no-music | --music-seconds S] <data folder>\n"
-                     "       quillon-datagen --list | --flashes | --end\n"
-                     "       quillon-datagen --icons <icon folder>\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -96,11 +133,25 @@ int main(int argc, char** argv) {
     for (const std::string& sub : folders) ok = ok && makeDirectory(dir + "/" + sub);
     if (!ok) return 1;
 
+    size_t files = dataFiles().size() - (music ? 0 : 1);
+    DataFolder folder(dir, force, isatty(STDOUT_FILENO) != 0, files);
+    writeThrough(&folder);
     bool musicOk = true;
+    std::atomic<bool> musicDone{!music};
     std::thread musicThread;
-    if (music) musicThread = std::thread([&] { musicOk = generateMusic(dir, seconds); });
+    if (music)
+        musicThread = std::thread([&] {
+            musicOk = generateMusic(dir, seconds);
+            musicDone = true;
+        });
     bool picturesOk = generatePictures(dir);
     bool scenesOk = generateScenes(dir);
+    while (!musicDone) {
+        folder.waitingFor(kMusicFile + std::strlen(kDataPrefix));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
     if (musicThread.joinable()) musicThread.join();
-    return picturesOk && scenesOk && musicOk ? 0 : 1;
+    writeThrough(nullptr);
+    bool recordOk = folder.finish();
+    return picturesOk && scenesOk && musicOk && recordOk ? 0 : 1;
 }
