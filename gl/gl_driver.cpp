@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gl/composition.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "kernel/resources.h"
@@ -95,7 +96,7 @@ ErrorCode GlDriver::open() {
     version = copyGlString(GL_VERSION);
     extensions = copyGlString(GL_EXTENSIONS);
 
-    if (switchMode && !platform::changeDisplayMode(window, *selectedMode))
+    if (switchMode && !platform::changeDisplayMode(window, *selectedMode, width, height))
         logPrintf("ChangeDisplaySettingsEx foired");
     return Ok;
 }
@@ -115,6 +116,14 @@ void GlDriver::close() {
 }
 
 ErrorCode GlDriver::start() {
+    // A display mode's size is a screen's shape: the production is drawn at
+    // the 4:3 size it holds. A size asked for without a mode (an offscreen
+    // picture, the studio's window) is drawn as it is.
+    if (selectedMode) {
+        PictureSize picture = composedSize(selectedMode->width, selectedMode->height);
+        width = picture.width;
+        height = picture.height;
+    }
     ErrorCode r = open();
     if (r != Ok) return r;
     glViewport(0, 0, width, height);

@@ -2,6 +2,9 @@
 // window (a popup in the selected mode when full screen, else a captioned
 // window), gives it a double-buffered pixel format with colorBits and
 // depthBits, makes a GL context current and presents one frame per endFrame.
+// With a mode selected, the run draws at the 4:3 size the mode holds
+// (gl/composition.h): width and height say so once started, the window is
+// that size, and full screen shows it between black bars.
 // Its PictureService part makes surfaces that remember it; its DialogPage
 // part is the "OpenGL" tab of the setup dialog.
 #pragma once

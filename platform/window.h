@@ -109,10 +109,11 @@ struct DisplayMode {
 bool enumDisplayMode(int index, DisplayMode& mode);
 // Makes the window full screen showing that mode, on the current context of
 // its drawable: the display keeps its desktop mode, and the picture, drawn
-// at the mode's size (windowSize then reports it), is scaled up to the whole
-// screen with its aspect kept and black bars around. False when refused (a
-// mode the display does not list, or a context that cannot do it).
-bool changeDisplayMode(Window* window, const DisplayMode& mode);
+// at pictureWidth x pictureHeight (the mode's size or less: windowSize then
+// reports it), is scaled up to the whole screen with its aspect kept and
+// black bars around. False when refused (a mode the display does not list,
+// or a context that cannot do it).
+bool changeDisplayMode(Window* window, const DisplayMode& mode, int pictureWidth, int pictureHeight);
 // Ends the full screen of changeDisplayMode (its context still current).
 void restoreDisplayMode(Window* window);
 

@@ -441,6 +441,41 @@ TEST_F(CaptureTest, SheetTilesAreTheFramesAtTheMiddleOfEachPart) {
     EXPECT_NE(r.output.find("3 tiles from 50.000 s to 55.000 s"), std::string::npos) << r.output;
 }
 
+// The production is composed for 4:3: a frame of another shape holds the
+// very picture of the largest 4:3 size that fits, in its middle, between
+// black bars (at the sides of a wider frame, above and below a taller one).
+TEST_F(CaptureTest, OtherShapesHoldTheFourThreePictureBetweenBlackBars) {
+    test::ChildResult r = capture({"--at", "30", "--size", "240x180", "-o", "four-three.png"});
+    ASSERT_TRUE(r.exited && r.status == 0) << r.output;
+    const Picture picture = readPicture("four-three.png", 240, 180);
+    ASSERT_EQ(picture.rgb.size(), size_t(240 * 180 * 3));
+    struct Case {
+        const char* size;
+        int width, height;
+        Rect inside;
+    } cases[] = {
+        {"320x180", 320, 180, {40, 0, 280, 180}},
+        {"240x200", 240, 200, {0, 10, 240, 190}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string name = std::string(c.size) + ".png";
+        r = capture({"--at", "30", "--size", c.size, "-o", name});
+        ASSERT_TRUE(r.exited && r.status == 0) << r.output;
+        const Picture frame = readPicture(name, c.width, c.height);
+        ASSERT_EQ(frame.rgb.size(), size_t(c.width * c.height * 3));
+        int differing = 0, lit = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const bool in = x >= c.inside.x0 && x < c.inside.x1 && y >= c.inside.y0 && y < c.inside.y1;
+                if (in) differing += std::memcmp(frame.at(x, y), picture.at(x - c.inside.x0, y - c.inside.y0), 3) != 0;
+                else lit += frame.at(x, y)[0] | frame.at(x, y)[1] | frame.at(x, y)[2];
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(lit, 0) << "the bars are not black";
+    }
+}
+
 // Outputs that cannot be made end the capture with status 1 and say why,
 // without hanging on an encoder that gave up.
 TEST_F(CaptureTest, FailedOutputsAreReported) {

@@ -16,6 +16,7 @@ TEST(GlFixture, ClearsAndReadsBack) {
 
 #include <cstdlib>
 
+#include "gl/composition.h"
 #include "platform/window.h"
 
 namespace {
@@ -132,4 +133,46 @@ TEST(GlDriver, FailedWindowCreationNestsIntoTheRunError) {
     ASSERT_EQ(r, CustomError);
     EXPECT_STREQ(errorText(r), "! OS> driver start foired : ! create_window foired");
     EXPECT_NE(test::readFile("log.txt").find("CreateWindowEx foired.\r\n"), std::string::npos);
+}
+
+// The production is composed for 4:3: a mode of another shape is drawn at
+// the largest 4:3 size it holds, a 4:3 mode at its own size.
+TEST(Composition, TheLargestFourThreeSizeAModeHolds) {
+    struct Case {
+        int32_t width, height, composedWidth, composedHeight;
+    } cases[] = {
+        {800, 600, 800, 600},    {1024, 768, 1024, 768}, {1920, 1080, 1440, 1080}, {1366, 768, 1024, 768},
+        {1280, 800, 1067, 800},  {3840, 2160, 2880, 2160}, {1280, 1024, 1280, 960}, {1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        PictureSize size = composedSize(c.width, c.height);
+        EXPECT_EQ(size.width, c.composedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(size.height, c.composedHeight) << c.width << "x" << c.height;
+    }
+}
+
+// A window in a wide mode is the 4:3 picture's size, and so are the
+// driver's width and height, which the effects draw at; the settings keep
+// the mode.
+TEST(GlDriver, AWideModeIsDrawnAtFourThreeOfItsHeight) {
+    test::TempDir dir;
+    Os os;
+    GlDriver driver;
+    driver.fullscreen = false;
+    platform::DisplayMode wide{1920, 1080, 32, 60};
+    driver.selectedMode = &wide;
+    ASSERT_EQ(driver.start(), Ok);
+    EXPECT_EQ(driver.width, 1440);
+    EXPECT_EQ(driver.height, 1080);
+    int w = 0, h = 0;
+    platform::windowSize(driver.window, w, h);
+    EXPECT_EQ(w, 1440);
+    EXPECT_EQ(h, 1080);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 1440);
+    EXPECT_EQ(viewport[3], 1080);
+    EXPECT_EQ(wide.width, 1920);
+    driver.stop();
+    driver.selectedMode = nullptr;
 }

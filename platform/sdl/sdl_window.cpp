@@ -334,11 +334,13 @@ bool enumDisplayMode(int index, DisplayMode& mode) {
 }
 
 // No mode is ever set: the window covers the desktop as it is, and the
-// picture, drawn at the mode's size, is scaled onto it (ScaledFrame). A
+// picture, drawn at the size asked for, is scaled onto it (ScaledFrame). A
 // process that ends any way at all, SIGKILL included, leaves the display
 // as the user had it. The mode must be one the display lists.
-bool changeDisplayMode(Window* window, const DisplayMode& mode) {
+bool changeDisplayMode(Window* window, const DisplayMode& mode, int pictureWidth, int pictureHeight) {
     if (!window || !window->sdl || mode.width <= 0 || mode.height <= 0) return false;
+    if (pictureWidth <= 0 || pictureHeight <= 0 || pictureWidth > mode.width || pictureHeight > mode.height)
+        return false;
     bool listed = false;
     DisplayMode m;
     for (int i = 0; !listed && enumDisplayMode(i, m); ++i)
@@ -352,7 +354,7 @@ bool changeDisplayMode(Window* window, const DisplayMode& mode) {
     SDL_SetWindowPosition(window->sdl, bounds.x, bounds.y);
     SDL_SetWindowSize(window->sdl, bounds.w, bounds.h);
     if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
-    if (!window->frame.create(mode.width, mode.height, window->depthBits)) {
+    if (!window->frame.create(pictureWidth, pictureHeight, window->depthBits)) {
         SDL_SetWindowFullscreen(window->sdl, 0);
         return false;
     }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Full screen on a real X server with real modes (Xorg's dummy driver, the
 # desktop at 1920x1080): the production runs in 800x600, and Escape, SIGTERM
-# and SIGKILL during the run all leave the desktop in its mode. SIGTERM and
+# and SIGKILL during the run all leave the desktop in its mode. In the
+# 1920x1080 mode it is drawn at 4:3 between black bars, full screen and in
+# a window. SIGTERM and
 # SIGINT while the setup dialog is up quit with status 0 and no run ever
 # starts (no "Plinthor" window appears).
 set -euo pipefail
@@ -48,9 +50,10 @@ plinthor_window() {
 }
 
 # Starts the production with SIGINT at its default (a background job of a
-# script would ignore it), and returns once the setup dialog is up.
+# script would ignore it), and returns once the setup dialog is up. In the
+# 800x600 mode full screen, or in the mode and full screen (1 or 0) given.
 start_quillon() {
-  printf '# Velmora Quillon settings\nmode=%s\nfullscreen=1\nend\n' "$index" >"$settings"
+  printf '# Velmora Quillon settings\nmode=%s\nfullscreen=%s\nend\n' "${1:-$index}" "${2:-1}" >"$settings"
   env --default-signal=INT "$build/quillon" >"$work/out.txt" 2>&1 &
   quillon_pid=$!
   wait_for_setup_dialog 60 >/dev/null || fail "no setup dialog: $(cat "$work/out.txt")"
@@ -93,11 +96,48 @@ for ending in escape TERM KILL; do
   [ "$(desktop_mode)" = "$desktop" ] || fail "after $ending the desktop is in $(desktop_mode)"
   echo "run ended by $ending: desktop still $desktop"
 done
-# The left bar is black, the picture beside it is not.
-bars=$(convert "$build/e2e-fullscreen-800x600.png" -crop 200x1080+0+0 -colorspace Gray -format '%[fx:maxima]' info:)
-picture=$(convert "$build/e2e-fullscreen-800x600.png" -crop 1440x1080+240+0 -colorspace Gray -format '%[fx:mean]' info:)
-awk -v b="$bars" -v p="$picture" 'BEGIN { exit !(b == 0 && p > 0.03) }' ||
-  fail "the 800x600 picture is not scaled between black bars (bars max $bars, picture mean $picture)"
+# The side bars are black, the picture between them is not.
+between_bars() {
+  local bars picture
+  bars=$(convert "$1" \( -clone 0 -crop 240x1080+0+0 \) \( -clone 0 -crop 240x1080+1680+0 \) -delete 0 \
+    -append -colorspace Gray -format '%[fx:maxima]' info:)
+  picture=$(convert "$1" -crop 1440x1080+240+0 -colorspace Gray -format '%[fx:mean]' info:)
+  awk -v b="$bars" -v p="$picture" 'BEGIN { exit !(b == 0 && p > 0.03) }' ||
+    fail "$2 is not shown between black bars (bars max $bars, picture mean $picture)"
+}
+between_bars "$build/e2e-fullscreen-800x600.png" "the 800x600 picture"
+
+# The 16:9 mode: the production, composed for 4:3, is drawn at 1440x1080,
+# the largest 4:3 size the mode holds, never stretched to the mode's shape.
+# Full screen it is shown between the same black bars; in a window, the
+# window is that size. The settings keep the mode the dialog chose.
+wide=$("$build/quillon-test-mode-index" 1920 1080) || fail "the display lists no 1920x1080 mode"
+for screen in 1 0; do
+  start_quillon "$wide" "$screen"
+  press_start 60 || fail "16:9: Start did not close the setup dialog"
+  window=""
+  for _ in $(seq 600); do
+    window=$(plinthor_window)
+    [ -n "$window" ] && break
+    kill -0 "$quillon_pid" 2>/dev/null || fail "16:9: the program ended instead of running: $(cat "$work/out.txt")"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "16:9: no Plinthor window"
+  sleep 3
+  window=$(plinthor_window)
+  if [ "$screen" = 1 ]; then
+    [ "${window#* }" = "$desktop" ] || fail "16:9: the full-screen window is '${window#* }'"
+    xwd -root -silent | convert xwd:- "$build/e2e-fullscreen-1920x1080.png"
+  else
+    [ "${window#* }" = 1440x1080 ] || fail "16:9: the window is '${window#* }', not 1440x1080"
+  fi
+  xdotool mousemove 100 100 key Escape
+  finish
+  [ "$status" -eq 0 ] || fail "16:9: Escape ended the run with $status: $(cat "$work/out.txt")"
+  grep -q "^mode=$wide\$" "$settings" || fail "16:9: the settings lost the mode: $(cat "$settings")"
+done
+between_bars "$build/e2e-fullscreen-1920x1080.png" "the 16:9 mode's picture"
+echo "16:9 mode: drawn at 4:3 between black bars, full screen and windowed"
 
 # Quit signals while the dialog is up: status 0, nothing starts, and the
 # settings are written as the dialog had them.

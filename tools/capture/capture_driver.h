@@ -1,6 +1,8 @@
 // CaptureDriver: the capture's video driver. It is the offscreen OpenGL
-// driver (gl/offscreen_driver.h) at the capture's size, with a
-// frame's presentation replaced by reading it back.
+// driver (gl/offscreen_driver.h) with a frame's presentation replaced by
+// reading it back. It draws at the 4:3 size the capture's frame holds
+// (gl/composition.h), as the player does on a screen of that shape, and
+// puts it in the middle of the frame between black bars.
 //
 // The buffers are never swapped: the back buffer keeps what was drawn last,
 // so a frame that draws nothing (before the first part) shows the loading
@@ -22,6 +24,7 @@ public:
 
 private:
     Capture& capture_;
+    int frameWidth_, frameHeight_;  // the capture's frame; width and height: the picture in it
     bool looping_ = false;
-    std::vector<uint8_t> bottomUp_, topDown_;
+    std::vector<uint8_t> bottomUp_, frame_;
 };
