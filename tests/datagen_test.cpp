@@ -21,11 +21,13 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,152 @@ TEST_F(GeneratedData, TextPlatesAreLightTextOnBlack) {
         for (int corner : {0, p->width - 1, n - p->width, n - 1})
             EXPECT_LT(p->pixels[3 * corner] + p->pixels[3 * corner + 1] + p->pixels[3 * corner + 2], 30);
         freePicture(p);
+    }
+}
+
+// The full-screen pictures are painted for the 4:3 screen they fill and
+// squeezed into their square textures. The sun over the grid background,
+// a disc sinking into the horizon, is round on the screen: every row of it
+// down to the horizon's glow (which crosses the whole picture), k rows
+// below its top and w wide (a texel across counting 4/3 of one down), lies
+// on one circle, whose radius (w^2 / 4 + k^2) / 2k it names. A disc
+// stretched across names a radius that shrinks row by row.
+TEST_F(GeneratedData, TheSunIsRoundOnTheFourThreeScreen) {
+    RgbPicture* p = loadJpeg(path("Hypercube/bgmap.jpg").c_str());
+    ASSERT_NE(p, nullptr);
+    double top = -1;
+    std::vector<double> radii;
+    for (int y = 0; y < p->height; ++y) {  // from the top row down
+        const uint8_t* row = p->pixels + 3 * size_t(p->height - 1 - y) * size_t(p->width);
+        int run = 0, longest = 0;  // the longest stretch in the sun's bright red, stars apart
+        for (int x = 0; x < p->width; ++x) {
+            run = row[3 * x] >= 180 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest < 8) continue;
+        if (longest > p->width * 9 / 10) break;
+        if (top < 0) top = y - 0.5;
+        const double k = y + 0.5 - top, w = longest * 4.0 / 3.0;
+        if (k >= 10) radii.push_back((w * w / 4 + k * k) / (2 * k));
+    }
+    freePicture(p);
+    ASSERT_GT(radii.size(), 50u);
+    std::sort(radii.begin(), radii.end());
+    const double median = radii[radii.size() / 2];
+    EXPECT_NEAR(radii[radii.size() / 20] / median, 1.0, 0.05) << "median radius " << median;
+    EXPECT_NEAR(radii[radii.size() * 19 / 20] / median, 1.0, 0.05) << "median radius " << median;
+}
+
+// The greetings plates and their names, as the generator lists them (each
+// with its part's times).
+struct Greetings {
+    std::string file;
+    std::vector<std::string> names;
+};
+
+std::vector<Greetings> greetings() {
+    std::vector<Greetings> plates;
+    if (FILE* pipe = popen((generator() + " --greetings").c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, pipe)) {
+            std::istringstream words(line);
+            Greetings g;
+            double from = 0, to = 0;
+            words >> g.file >> from >> to;
+            for (std::string name; words >> name;) g.names.push_back(name);
+            plates.push_back(g);
+        }
+        pclose(pipe);
+    }
+    return plates;
+}
+
+// A picture's luminance (0..1) averaged down to w x h, top row first: what
+// a screen shows of it at that size.
+std::vector<double> shrink(const RgbPicture& p, int w, int h) {
+    std::vector<double> sum(size_t(w) * size_t(h), 0.0), count(sum.size(), 0.0);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* px = p.pixels + 3 * (size_t(p.height - 1 - y) * size_t(p.width) + size_t(x));
+            size_t cell = size_t(y * h / p.height) * size_t(w) + size_t(x * w / p.width);
+            sum[cell] += (px[0] + px[1] + px[2]) / (3.0 * 255.0);
+            count[cell] += 1.0;
+        }
+    for (size_t i = 0; i < sum.size(); ++i) sum[i] /= count[i];
+    return sum;
+}
+
+// Connected regions of the cells where inside(x, y) holds, 8-connected
+// (or 4-connected), in a w x h grid.
+template <typename Inside>
+int regions(int w, int h, bool eightWays, Inside inside) {
+    std::vector<char> seen(size_t(w) * size_t(h), 0);
+    int count = 0;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (!inside(x0, y0) || seen[size_t(y0) * size_t(w) + size_t(x0)]) continue;
+            ++count;
+            std::vector<std::pair<int, int>> stack{{x0, y0}};
+            seen[size_t(y0) * size_t(w) + size_t(x0)] = 1;
+            while (!stack.empty()) {
+                auto [x, y] = stack.back();
+                stack.pop_back();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx, ny = y + dy;
+                        if ((!eightWays && dx && dy) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        char& s = seen[size_t(ny) * size_t(w) + size_t(nx)];
+                        if (!s && inside(nx, ny)) {
+                            s = 1;
+                            stack.push_back({nx, ny});
+                        }
+                    }
+            }
+        }
+    return count;
+}
+
+// Each greetings plate shrunk to the size it is drawn at 800 x 600 (a fifth
+// of the screen each way) and cut at half brightness: every name on its own
+// line, every letter a shape of its own with the dot of an i or a j apart
+// from it, and every counter open (DejaVu Sans Bold's holes: one in a b d e
+// g o p q A D O P Q R, two in B). A dot that merges with its stem, letters
+// that touch or a counter that fills in each change a count.
+TEST_F(GeneratedData, GreetingsKeepEveryDotGapAndCounterAtTheSizeTheyAreDrawn) {
+    const int w = 160, h = 120;
+    std::vector<Greetings> plates = greetings();
+    ASSERT_EQ(plates.size(), 9u);
+    for (const Greetings& plate : plates) {
+        SCOPED_TRACE(plate.file);
+        RgbPicture* p = loadJpeg(path(plate.file).c_str());
+        ASSERT_NE(p, nullptr);
+        std::vector<double> screen = shrink(*p, w, h);
+        freePicture(p);
+        auto ink = [&](int x, int y) { return screen[size_t(y) * size_t(w) + size_t(x)] >= 0.5; };
+        // The lines: bands of rows with ink, empty rows between them.
+        std::vector<std::pair<int, int>> lines;
+        for (int y = 0; y < h; ++y) {
+            bool any = false;
+            for (int x = 0; x < w; ++x) any = any || ink(x, y);
+            if (any && (lines.empty() || lines.back().second != y)) lines.push_back({y, y + 1});
+            else if (any) lines.back().second = y + 1;
+        }
+        ASSERT_EQ(lines.size(), plate.names.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string& name = plate.names[i];
+            const int top = lines[i].first, rows = lines[i].second - top;
+            int shapes = int(name.size()), holes = 0;
+            for (char c : name) {
+                shapes += c == 'i' || c == 'j';
+                holes += c == 'B' ? 2 : std::strchr("abdegopqADOPQR", c) ? 1 : 0;
+            }
+            EXPECT_EQ(regions(w, rows, true, [&](int x, int y) { return ink(x, top + y); }), shapes) << name;
+            // The ground around the line counts once; each counter once more.
+            const int found = regions(w + 2, rows + 2, false, [&](int x, int y) {
+                return x == 0 || y == 0 || x == w + 1 || y == rows + 1 || !ink(x - 1, top + y - 1);
+            });
+            EXPECT_EQ(found - 1, holes) << name;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ struct Image {
     std::vector<float> rgb;
     Image(int w, int h) : width(w), height(h), rgb(size_t(w) * size_t(h) * 3, 0.0f) {}
     float* at(int x, int y) { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+    const float* at(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
     void add(int x, int y, Vec3 c) {
         if (x < 0 || y < 0 || x >= width || y >= height) return;
         float* p = at(x, y);
@@ -90,6 +92,15 @@ float fbm(float x, float y, int octaves, uint32_t seed);
 // Box blur repeated three times, close to a Gaussian of about the radius.
 void blur(Mask& m, int radius);
 
+// How letters are set where the text is shown small: dotLift raises the
+// dots of i and j, tracking adds space between letters, both as fractions
+// of the size, to widen the font's narrowest gaps (under a dot, between f
+// and t).
+struct Lettering {
+    float dotLift = 0.0f;
+    float tracking = 0.0f;
+};
+
 // Text drawn with FreeType. The face is one of the DejaVu fonts; sizes are
 // in pixels. drawText adds coverage (0..1) to the mask with the pen's
 // baseline at (x, baseline); textWidth measures a string at a size.
@@ -98,12 +109,14 @@ public:
     explicit Font(const char* fileName);
     ~Font();
     bool ok() const { return face_ != nullptr; }
-    float textWidth(const std::string& text, int pixelSize);
-    void drawText(Mask& mask, const std::string& text, int pixelSize, float x, float baseline);
+    float textWidth(const std::string& text, int pixelSize, Lettering lettering = {});
+    void drawText(Mask& mask, const std::string& text, int pixelSize, float x, float baseline,
+                  Lettering lettering = {});
     // Size that makes text at most maxWidth wide, at most maxSize.
-    int fitSize(const std::string& text, float maxWidth, int maxSize);
+    int fitSize(const std::string& text, float maxWidth, int maxSize, Lettering lettering = {});
     // Drawn centred on cx.
-    void drawCentred(Mask& mask, const std::string& text, int pixelSize, float cx, float baseline);
+    void drawCentred(Mask& mask, const std::string& text, int pixelSize, float cx, float baseline,
+                     Lettering lettering = {});
 
 private:
     void* library_ = nullptr;
@@ -120,6 +133,13 @@ constexpr float kCapHeight = 0.73f;
 bool writeJpeg(const std::string& path, const Image& image, int quality);
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool makeDirectory(const std::string& path);
+
+// The greetings plates: three names each.
+struct GreetingsPlate {
+    const char* file;  // below the data folder
+    const char* names[3];
+};
+std::span<const GreetingsPlate> greetingsPlates();
 
 // The stages. Each writes its files below dataDir and reports failures on
 // stderr; false when a file could not be written.

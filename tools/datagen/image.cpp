@@ -102,7 +102,7 @@ Font::~Font() {
     if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
-float Font::textWidth(const std::string& text, int pixelSize) {
+float Font::textWidth(const std::string& text, int pixelSize, Lettering lettering) {
     if (!face_) return 0.0f;
     FT_Face face = static_cast<FT_Face>(face_);
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize));
@@ -118,13 +118,15 @@ float Font::textWidth(const std::string& text, int pixelSize) {
         if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0) width += float(face->glyph->advance.x) / 64.0f;
         previous = glyph;
     }
+    if (text.size() > 1) width += lettering.tracking * float(pixelSize) * float(text.size() - 1);
     return width;
 }
 
-void Font::drawText(Mask& mask, const std::string& text, int pixelSize, float x, float baseline) {
+void Font::drawText(Mask& mask, const std::string& text, int pixelSize, float x, float baseline, Lettering lettering) {
     if (!face_) return;
     FT_Face face = static_cast<FT_Face>(face_);
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize));
+    const int lift = int(std::lround(lettering.dotLift * float(pixelSize)));
     float pen = x;
     FT_UInt previous = 0;
     for (unsigned char ch : text) {
@@ -138,29 +140,42 @@ void Font::drawText(Mask& mask, const std::string& text, int pixelSize, float x,
         if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) != 0) continue;
         if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
         const FT_Bitmap& bm = face->glyph->bitmap;
+        auto inkAt = [&](unsigned row, unsigned col) { return bm.buffer[row * unsigned(bm.pitch) + col]; };
+        // The dot of an i or a j: the rows above the first empty row below ink.
+        unsigned dotRows = 0;
+        if (lift > 0 && (ch == 'i' || ch == 'j')) {
+            bool inked = false;
+            for (unsigned row = 0; row < bm.rows && dotRows == 0; ++row) {
+                bool any = false;
+                for (unsigned col = 0; col < bm.width; ++col) any = any || inkAt(row, col) != 0;
+                if (any) inked = true;
+                else if (inked) dotRows = row;
+            }
+        }
         int ox = int(std::lround(pen)) + face->glyph->bitmap_left;
         int oy = int(std::lround(baseline)) - face->glyph->bitmap_top;
         for (unsigned row = 0; row < bm.rows; ++row) {
             for (unsigned col = 0; col < bm.width; ++col) {
-                int px = ox + int(col), py = oy + int(row);
+                int px = ox + int(col), py = oy + int(row) - (row < dotRows ? lift : 0);
                 if (px < 0 || py < 0 || px >= mask.width || py >= mask.height) continue;
-                float c = float(bm.buffer[row * unsigned(bm.pitch) + col]) / 255.0f;
+                float c = float(inkAt(row, col)) / 255.0f;
                 float& dst = mask.at(px, py);
                 dst = std::min(1.0f, dst + c);
             }
         }
-        pen += float(face->glyph->advance.x) / 64.0f;
+        pen += float(face->glyph->advance.x) / 64.0f + lettering.tracking * float(pixelSize);
     }
 }
 
-int Font::fitSize(const std::string& text, float maxWidth, int maxSize) {
+int Font::fitSize(const std::string& text, float maxWidth, int maxSize, Lettering lettering) {
     int size = maxSize;
-    while (size > 8 && textWidth(text, size) > maxWidth) --size;
+    while (size > 8 && textWidth(text, size, lettering) > maxWidth) --size;
     return size;
 }
 
-void Font::drawCentred(Mask& mask, const std::string& text, int pixelSize, float cx, float baseline) {
-    drawText(mask, text, pixelSize, cx - textWidth(text, pixelSize) * 0.5f, baseline);
+void Font::drawCentred(Mask& mask, const std::string& text, int pixelSize, float cx, float baseline,
+                       Lettering lettering) {
+    drawText(mask, text, pixelSize, cx - textWidth(text, pixelSize, lettering) * 0.5f, baseline, lettering);
 }
 
 bool writeJpeg(const std::string& path, const Image& image, int quality) {

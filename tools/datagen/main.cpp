@@ -1,5 +1,5 @@
 // quillon-datagen [--force] [--no-music | --music-seconds S] <data folder>
-// quillon-datagen --list | --flashes | --end
+// quillon-datagen --list | --flashes | --end | --greetings
 // quillon-datagen --icons <icon folder>
 //
 // Writes the production's assets into the data folder (normally ./data):
@@ -15,7 +15,9 @@
 // parts that flash, where the music has its hits, and --end the time the
 // production ends (its last part's start), which the music must reach: the
 // Makefile and the tests ask the script through these instead of keeping
-// copies.
+// copies. --greetings prints each greetings plate's file, the times its
+// part starts and ends, and its names, one plate a line, for the tests that
+// read them back.
 //
 // --icons writes the program's menu icon instead, at every size, in the
 // icon theme's folder layout (<n>x<n>/apps/quillon.png).
@@ -41,7 +43,7 @@ constexpr char kDataPrefix[] = "./data/";
 
 constexpr char kUsage[] =
     "usage: quillon-datagen [--force] [--no-music | --music-seconds S] <data folder>\n"
-    "       quillon-datagen --list | --flashes | --end\n"
+    "       quillon-datagen --list | --flashes | --end | --greetings\n"
     "       quillon-datagen --icons <icon folder>\n";
 
 constexpr char kHelp[] =
@@ -61,6 +63,8 @@ constexpr char kHelp[] =
     "  --list             print the production's files, relative to the folder\n"
     "  --flashes          print the times of the parts that flash\n"
     "  --end              print the time the production ends\n"
+    "  --greetings        print each greetings plate's file, its part's start and\n"
+    "                     end times and its names\n"
     "  --icons DIR        write the menu icon at every size into DIR instead\n"
     "  -h, --help         this text\n"
     "\n"
@@ -73,6 +77,21 @@ std::vector<std::string> dataFiles() {
     for (const std::string& file : productionFiles())
         if (file.rfind(kDataPrefix, 0) == 0) files.push_back(file.substr(std::strlen(kDataPrefix)));
     return files;
+}
+
+// When the part whose steps name a file starts, and when its layers end
+// (its end part's start); zero when no part names it.
+struct Span {
+    double from = 0.0, to = 0.0;
+};
+
+Span partShowing(const std::string& file) {
+    for (const ScriptPart& part : scriptParts())
+        for (const ScriptStep& step : part.steps)
+            if (step.kind == ScriptStep::Kind::Effect && step.parameters &&
+                std::strstr(step.parameters, (kDataPrefix + file).c_str()))
+                return {scriptPartTime(part.part), scriptPartTime(part.endPart)};
+    return {};
 }
 
 }  // namespace
@@ -89,6 +108,14 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && std::strcmp(argv[1], "--end") == 0) {
         std::printf("%g\n", double(scriptPartTable().back().time));
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--greetings") == 0) {
+        for (const GreetingsPlate& plate : greetingsPlates()) {
+            Span shown = partShowing(plate.file);
+            std::printf("%s %g %g %s %s %s\n", plate.file, shown.from, shown.to, plate.names[0], plate.names[1],
+                        plate.names[2]);
+        }
         return 0;
     }
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

@@ -1,13 +1,19 @@
 // The production's pictures: the text plates (light text on black, since
 // they are added onto the scene), the four backgrounds, the mushroom
-// picture and the loading picture. All are 512 x 512, so every RGB row is
-// 1536 bytes, and are painted per pixel from seeded noise and simple shapes.
+// picture and the loading picture. All are 512 x 512 textures, so every RGB
+// row is 1536 bytes, painted per pixel from seeded noise and simple shapes.
+//
+// Every one of them is shown on a 4:3 shape: the backgrounds, the loading
+// picture and the closing's picture fill the screen, and each text plate
+// covers a fifth of the screen's width and height. So each is painted on a
+// 4:3 canvas of 683 x 512, whose pixels are square on the screen (circles
+// come out round), and squeezed into its square texture by averaging.
 // Where a camera's view is drawn over a quarter of a background, that
 // quarter is composed as a screen or a window in the picture.
 //
-// The text plates are shown on a fifth of the screen's width and height
-// (about 160 x 120 pixels at 800 x 600), squeezed to 4:3, so their words are
-// set large and bold with a soft glow.
+// The text plates are shown small (160 x 120 pixels at 800 x 600), so their
+// words are set large, and the greetings' names are drawn for that size
+// (greetingsPlate).
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -18,7 +24,13 @@ namespace datagen {
 
 namespace {
 
-constexpr int kSize = 512;
+constexpr int kSize = 512;             // the texture's side, and the canvas's height
+constexpr int kCanvasWidth = 683;      // 512 x 4 / 3, to the nearest pixel
+constexpr float kMidX = kCanvasWidth * 0.5f;
+constexpr int kHalfX = kCanvasWidth / 2, kHalfY = kSize / 2;  // the quarters' edges
+
+Image canvas() { return Image(kCanvasWidth, kSize); }
+Mask canvasMask() { return Mask(kCanvasWidth, kSize); }
 
 Vec3 rgb(float r, float g, float b) { return {r, g, b}; }
 Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
@@ -147,7 +159,29 @@ void addScreenFrame(Image& img, int x0, int x1, int y0, int y1, bool right, bool
         }
 }
 
-bool save(const std::string& path, const Image& img) { return writeJpeg(path, img, 92); }
+// The canvas in its square texture: each texel the mean of the canvas
+// pixels it covers (a width of 683 / 512 of them, the partly covered ones
+// in part).
+Image squeezed(const Image& picture) {
+    Image out(kSize, picture.height);
+    const double step = double(picture.width) / double(kSize);
+    for (int x = 0; x < kSize; ++x) {
+        const double from = x * step, to = (x + 1) * step;
+        for (int y = 0; y < picture.height; ++y) {
+            double sum[3] = {0, 0, 0};
+            for (int sx = int(from); sx < picture.width && sx < to; ++sx) {
+                double weight = std::min(to, double(sx + 1)) - std::max(from, double(sx));
+                const float* p = picture.at(sx, y);
+                for (int c = 0; c < 3; ++c) sum[c] += weight * p[c];
+            }
+            float* q = out.at(x, y);
+            for (int c = 0; c < 3; ++c) q[c] = float(sum[c] / step);
+        }
+    }
+    return out;
+}
+
+bool save(const std::string& path, const Image& picture) { return writeJpeg(path, squeezed(picture), 92); }
 
 // ---------------------------------------------------------------------------
 // Text plates
@@ -157,12 +191,12 @@ struct PlateLook {
 };
 
 bool wordPlate(const std::string& path, Font& font, const std::string& word, int maxSize, PlateLook look) {
-    Image img(kSize, kSize);
-    Mask text(kSize, kSize);
-    int size = font.fitSize(word, 460.0f, maxSize);
+    Image img = canvas();
+    Mask text = canvasMask();
+    int size = font.fitSize(word, 600.0f, maxSize);
     float cap = float(size) * kCapHeight;
     float baseline = 256.0f + cap * 0.5f;
-    font.drawCentred(text, word, size, 256.0f, baseline);
+    font.drawCentred(text, word, size, kMidX, baseline);
     addGlowingText(img, text, look.top, look.bottom, baseline - cap, baseline, look.glow);
     addRule(img, baseline - cap - 34.0f, 150.0f, look.glow * 0.9f);
     addRule(img, baseline + 40.0f, 150.0f, look.glow * 0.9f);
@@ -170,13 +204,13 @@ bool wordPlate(const std::string& path, Font& font, const std::string& word, int
 }
 
 bool logoPlate(const std::string& path, Font& bold) {
-    Image img(kSize, kSize);
-    const float cx = 256.0f, cy = 210.0f, radius = 150.0f;
+    Image img = canvas();
+    const float cx = kMidX, cy = 210.0f, radius = 150.0f;
     Vec3 violet = rgb(0.45f, 0.25f, 0.95f);
     // The ring, its glow and twelve ticks around it.
-    Mask ring(kSize, kSize);
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
+    Mask ring = canvasMask();
+    for (int y = 0; y < ring.height; ++y) {
+        for (int x = 0; x < ring.width; ++x) {
             float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
             float d = std::sqrt(dx * dx + dy * dy);
             float v = 1.0f - smoothstep(6.0f, 8.0f, std::fabs(d - radius));
@@ -186,66 +220,51 @@ bool logoPlate(const std::string& path, Font& bold) {
             ring.at(x, y) = v;
         }
     }
-    Mask glyph(kSize, kSize);
+    Mask glyph = canvasMask();
     int vSize = 250;
     bold.drawCentred(glyph, "V", vSize, cx, cy + float(vSize) * kCapHeight * 0.5f);
     addGlowingText(img, ring, rgb(0.85f, 0.8f, 1.0f), rgb(0.6f, 0.5f, 1.0f), cy - radius, cy + radius, violet);
     addGlowingText(img, glyph, rgb(1.0f, 1.0f, 1.0f), rgb(0.55f, 0.8f, 1.0f), cy - 90.0f, cy + 90.0f, violet * 0.8f);
-    Mask name(kSize, kSize);
+    Mask name = canvasMask();
     const std::string word = "V E L M O R A";
     int size = bold.fitSize(word, 420.0f, 54);
-    name.width = kSize;
     bold.drawCentred(name, word, size, cx, 458.0f);
     addGlowingText(img, name, rgb(1.0f, 1.0f, 1.0f), rgb(0.75f, 0.7f, 1.0f), 458.0f - float(size) * kCapHeight, 458.0f, violet * 0.7f);
     return save(path, img);
 }
 
-// Thickens a mask by r pixels (the largest coverage within a disc): the
-// weight that lets small letters survive being squeezed onto the screen.
-Mask embolden(const Mask& m, int r) {
-    Mask out(m.width, m.height);
-    for (int y = 0; y < m.height; ++y)
-        for (int x = 0; x < m.width; ++x) {
-            float v = 0.0f;
-            for (int dy = -r; dy <= r; ++dy)
-                for (int dx = -r; dx <= r; ++dx)
-                    if (dx * dx + dy * dy <= r * r + r) v = std::max(v, m.get(x + dx, y + dy));
-            out.at(x, y) = v;
-        }
-    return out;
-}
+// The greetings' names, drawn for the size the plate is shown at: a fifth
+// of the screen each way, 160 x 120 pixels at 800 x 600, where a screen
+// pixel is 512 / 120 (about 4.3) canvas pixels. Three lines of 40 screen
+// pixels, each name in bold at up to 34 pixels to the em (25 for a
+// capital) and at most 150 pixels wide. The dots of i and j are raised by
+// 0.05 em: the font's own gap under them, 0.07 em, is 2 screen pixels at
+// that size, too little to survive the texture being sampled down more
+// than fourfold and swung; raised, it is 4. A screen pixel between letters
+// keeps the crossbars of f and t apart.
+//
+// The plate is added onto the cube scene, so it can only brighten what is
+// below: the most a name can stand out from what it crosses is white
+// strokes on a plate that adds nothing around them (no colour, which would
+// dim the strokes, and no glow or outline, which would light the ground
+// the letters stand on). Over the light cubes, the line fan and the
+// flash, even that is less than 4.5 : 1; everywhere else it is more.
+constexpr float kPlatePixel = 512.0f / 120.0f;
 
-// Three names as large as the plate takes them, thickened, in one
-// saturated colour at the strokes' edges that turns to white inside them.
-// The plate is added onto the cube scene, so it can only brighten it: what
-// makes a name read over the brightest cubes is the difference between
-// the strokes and the plate around them, so the strokes add as much as
-// they can (white holds every channel at full) and the plate around them
-// adds nothing (a glow there would brighten the ground the letters stand
-// on and lose them).
-bool greetingsPlate(const std::string& path, Font& bold, const std::vector<std::string>& names, Vec3 colour) {
-    Image img(kSize, kSize);
-    Mask text(kSize, kSize);
-    const float lineStep = 158.0f, firstBaseline = 256.0f - lineStep + 48.0f;
-    float baseline = firstBaseline;
-    for (const std::string& n : names) {
-        int size = bold.fitSize(n, 480.0f, 132);
-        bold.drawCentred(text, n, size, 256.0f, baseline);
+bool greetingsPlate(const std::string& path, Font& bold, const GreetingsPlate& plate) {
+    const int maxSize = int(34.0f * kPlatePixel);
+    const float maxWidth = 150.0f * kPlatePixel, lineStep = 40.0f * kPlatePixel;
+    const Lettering lettering{0.05f, 1.0f / 34.0f};
+    const float ascent = 0.76f * float(maxSize);  // DejaVu's l and d
+    const float blockHeight = 2.0f * lineStep + ascent;
+    Mask text = canvasMask();
+    float baseline = 256.0f - blockHeight * 0.5f + ascent;
+    for (const char* name : plate.names) {
+        bold.drawCentred(text, name, bold.fitSize(name, maxWidth, maxSize, lettering), kMidX, baseline, lettering);
         baseline += lineStep;
     }
-    Mask heavy = embolden(text, 5);
-    Mask inner = heavy;
-    blur(inner, 5);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            float c = heavy.get(x, y);
-            if (c <= 0.0f) continue;
-            Vec3 fill = lerp(colour, rgb(1.0f, 1.0f, 1.0f), 0.8f * smoothstep(0.6f, 0.95f, inner.get(x, y)));
-            float* p = img.at(x, y);
-            p[0] = fill.x * c;
-            p[1] = fill.y * c;
-            p[2] = fill.z * c;
-        }
+    Image img = canvas();
+    addMask(img, text, rgb(1.0f, 1.0f, 1.0f));
     return save(path, img);
 }
 
@@ -257,13 +276,12 @@ bool greetingsPlate(const std::string& path, Font& bold, const std::vector<std::
 // deep blue glow with its own stars, so the meshes stand out against it and
 // no camera quarter is ever black.
 bool starBackground(const std::string& path) {
-    Image img(kSize, kSize);
-    const int half = kSize / 2;
+    Image img = canvas();
     paint(img, [&](float x, float y) {
-        float u = x / kSize, v = y / kSize;
-        bool screen = (x < half) == (y < half);
+        float u = x / kSize, v = y / kSize;  // the picture's height is 1
+        bool screen = (x < kHalfX) == (y < kHalfY);
         if (screen) {
-            float cx = x < half ? 0.25f : 0.75f, cy = y < half ? 0.25f : 0.75f;
+            float cx = (x < kHalfX ? 0.25f : 0.75f) * kCanvasWidth / kSize, cy = y < kHalfY ? 0.25f : 0.75f;
             float r2 = (u - cx) * (u - cx) + (v - cy) * (v - cy);
             float n = fbm(u * 5.0f, v * 5.0f, 4, 13u);
             Vec3 deep = lerp(rgb(0.07f, 0.1f, 0.22f), rgb(0.2f, 0.16f, 0.36f), std::exp(-r2 * 30.0f));
@@ -278,15 +296,15 @@ bool starBackground(const std::string& path) {
         return base + colour * (cloud * 0.85f * (1.0f - 0.6f * dust)) + rgb(0.12f, 0.05f, 0.15f) * cloud;
     });
     Rng rng(1001);
-    addStarField(img, rng, 650, 0.9f);
-    addScreenFrame(img, 0, half, 0, half, true, true, rgb(0.25f, 0.3f, 0.45f));
-    addScreenFrame(img, half, kSize, half, kSize, false, false, rgb(0.25f, 0.3f, 0.45f));
+    addStarField(img, rng, 870, 0.9f);
+    addScreenFrame(img, 0, kHalfX, 0, kHalfY, true, true, rgb(0.25f, 0.3f, 0.45f));
+    addScreenFrame(img, kHalfX, kCanvasWidth, kHalfY, kSize, false, false, rgb(0.25f, 0.3f, 0.45f));
     return save(path, img);
 }
 
 bool gridBackground(const std::string& path) {
-    Image img(kSize, kSize);
-    const float horizon = 300.0f, cx = 256.0f;
+    Image img = canvas();
+    const float horizon = 300.0f, cx = kMidX;
     paint(img, [&](float x, float y) {
         if (y < horizon) {
             float v = y / horizon;
@@ -316,8 +334,8 @@ bool gridBackground(const std::string& path) {
         return floor + colour * (line * (0.25f + 0.75f * fade)) + rgb(1.0f, 0.4f, 0.8f) * glowLine;
     });
     Rng rng(2002);
-    for (int i = 0; i < 140; ++i) {
-        float x = rng.range(0.0f, 512.0f), y = rng.range(0.0f, 250.0f);
+    for (int i = 0; i < 187; ++i) {
+        float x = rng.range(0.0f, float(kCanvasWidth)), y = rng.range(0.0f, 250.0f);
         addStar(img, x, y, 0.3f + rng.uniform() * 0.7f, rgb(0.8f, 0.8f, 1.0f) * (0.3f + 0.5f * rng.uniform()));
     }
     return save(path, img);
@@ -326,9 +344,9 @@ bool gridBackground(const std::string& path) {
 // Behind the greetings: the plates are added onto it, so it is kept dark,
 // darkest in the middle band where they swing, with the colour at the rim.
 bool burstBackground(const std::string& path) {
-    Image img(kSize, kSize);
+    Image img = canvas();
     paint(img, [](float x, float y) {
-        float dx = x - 256.0f, dy = y - 290.0f;
+        float dx = x - kMidX, dy = y - 290.0f;
         float d = std::sqrt(dx * dx + dy * dy) / 256.0f;
         float angle = std::atan2(dy, dx) + 0.15f * std::sin(d * 3.0f);
         float wedge = std::sin(angle * 9.0f);
@@ -415,20 +433,19 @@ bool shadeMushroom(const Mushroom& m, float x, float y, Vec3& out) {
 // its two inner sides, with a dusk sky behind the world's hills. The
 // mushrooms stand outside it, the big one on the right.
 bool mushroomPicture(const std::string& path) {
-    Image img(kSize, kSize);
-    const Mushroom big{392.0f, 478.0f, 0.7f, rgb(0.85f, 0.07f, 0.05f), 7u};
-    const Mushroom left{92.0f, 470.0f, 0.42f, rgb(0.9f, 0.35f, 0.05f), 8u};
-    const Mushroom small{205.0f, 492.0f, 0.26f, rgb(0.75f, 0.05f, 0.12f), 9u};
-    const int half = kSize / 2;
+    Image img = canvas();
+    const Mushroom big{523.0f, 478.0f, 0.7f, rgb(0.85f, 0.07f, 0.05f), 7u};
+    const Mushroom left{123.0f, 470.0f, 0.42f, rgb(0.9f, 0.35f, 0.05f), 8u};
+    const Mushroom small{273.0f, 492.0f, 0.26f, rgb(0.75f, 0.05f, 0.12f), 9u};
     paint(img, [&](float x, float y) {
-        if (x < half && y < half) {
-            float v = y / float(half);
+        if (x < kHalfX && y < kHalfY) {
+            float v = y / float(kHalfY);
             Vec3 sky = lerp(rgb(0.2f, 0.22f, 0.5f), rgb(0.78f, 0.48f, 0.58f), smoothstep(0.0f, 0.5f, v));
             sky = lerp(sky, rgb(1.0f, 0.8f, 0.52f), smoothstep(0.45f, 0.85f, v));
             float cloud = smoothstep(0.5f, 0.8f, fbm(x * 0.012f, y * 0.04f, 5, 311u));
             return lerp(sky, rgb(0.95f, 0.7f, 0.6f), cloud * 0.35f * (0.3f + v));
         }
-        float dx = (x - 300.0f) / 256.0f, dy = (y - 300.0f) / 256.0f;
+        float dx = (x - 400.0f) / 256.0f, dy = (y - 300.0f) / 256.0f;
         float d2 = dx * dx + dy * dy;
         Vec3 c = lerp(rgb(0.06f, 0.2f, 0.14f), rgb(0.0f, 0.02f, 0.02f), clamp01(d2 * 1.4f));
         c = c * (0.8f + 0.4f * fbm(x * 0.01f, y * 0.01f, 4, 301u));
@@ -446,50 +463,61 @@ bool mushroomPicture(const std::string& path) {
     });
     // Fireflies and a few out-of-focus lights, outside the window.
     Rng rng(3003);
-    auto outside = [&](float x, float y) { return x > float(half) + 24.0f || y > float(half) + 24.0f; };
-    for (int i = 0; i < 40; ++i) {
-        float x = rng.range(10.0f, 502.0f), y = rng.range(20.0f, 500.0f);
+    auto outside = [&](float x, float y) { return x > float(kHalfX) + 24.0f || y > float(kHalfY) + 24.0f; };
+    for (int i = 0; i < 53; ++i) {
+        float x = rng.range(10.0f, kCanvasWidth - 10.0f), y = rng.range(20.0f, 500.0f);
         float r = rng.range(6.0f, 16.0f);
         if (outside(x, y)) addDot(img, x, y, r, rgb(0.1f, 0.22f, 0.12f) * rng.range(0.2f, 0.5f));
     }
-    for (int i = 0; i < 70; ++i) {
-        float x = rng.range(10.0f, 502.0f), y = rng.range(20.0f, 500.0f);
+    for (int i = 0; i < 93; ++i) {
+        float x = rng.range(10.0f, kCanvasWidth - 10.0f), y = rng.range(20.0f, 500.0f);
         if (!outside(x, y)) continue;
         addDot(img, x, y, 4.0f, rgb(0.35f, 0.5f, 0.1f) * 0.35f);
         addDot(img, x, y, 1.1f, rgb(1.0f, 1.0f, 0.6f) * 0.9f);
     }
-    addScreenFrame(img, 0, half, 0, half, true, true, rgb(0.36f, 0.2f, 0.09f));
+    addScreenFrame(img, 0, kHalfX, 0, kHalfY, true, true, rgb(0.36f, 0.2f, 0.09f));
     return save(path, img);
 }
 
 // The title card: what is on the screen while the effects load and while
 // the music's opening bars play, until the first part.
 bool loadingPicture(const std::string& path, Font& bold, Font& light) {
-    Image img(kSize, kSize);
+    Image img = canvas();
     paint(img, [](float x, float y) {
         float u = x / kSize, v = y / kSize;
         float n = smoothstep(0.45f, 0.9f, fbm(u * 2.5f, v * 2.5f, 5, 401u));
         return lerp(rgb(0.01f, 0.01f, 0.03f), rgb(0.02f, 0.03f, 0.07f), v) + rgb(0.1f, 0.15f, 0.35f) * (n * 0.35f);
     });
     Rng rng(4004);
-    addStarField(img, rng, 500, 0.6f);
-    Mask group(kSize, kSize);
-    light.drawCentred(group, "V E L M O R A", 30, 256.0f, 140.0f);
-    light.drawCentred(group, "presents", 22, 256.0f, 176.0f);
+    addStarField(img, rng, 667, 0.6f);
+    Mask group = canvasMask();
+    light.drawCentred(group, "V E L M O R A", 30, kMidX, 140.0f);
+    light.drawCentred(group, "presents", 22, kMidX, 176.0f);
     addGlowingText(img, group, rgb(0.85f, 0.8f, 1.0f), rgb(0.7f, 0.65f, 1.0f), 128.0f, 150.0f, rgb(0.2f, 0.15f, 0.5f));
-    Mask title(kSize, kSize);
+    Mask title = canvasMask();
     int size = bold.fitSize("Plinthor", 440.0f, 110);
     float baseline = 285.0f;
-    bold.drawCentred(title, "Plinthor", size, 256.0f, baseline);
+    bold.drawCentred(title, "Plinthor", size, kMidX, baseline);
     addGlowingText(img, title, rgb(1.0f, 1.0f, 1.0f), rgb(0.5f, 0.85f, 1.0f), baseline - float(size) * kCapHeight, baseline, rgb(0.1f, 0.35f, 0.7f));
-    Mask line(kSize, kSize);
-    light.drawCentred(line, "a  real - time  journey", 24, 256.0f, 352.0f);
+    Mask line = canvasMask();
+    light.drawCentred(line, "a  real - time  journey", 24, kMidX, 352.0f);
     addGlowingText(img, line, rgb(0.8f, 0.9f, 1.0f), rgb(0.75f, 0.85f, 1.0f), 330.0f, 352.0f, rgb(0.1f, 0.2f, 0.4f));
     addRule(img, 312.0f, 150.0f, rgb(0.2f, 0.45f, 0.9f));
     return save(path, img);
 }
 
 }  // namespace
+
+// Short names, so that each can be set large.
+constexpr GreetingsPlate kGreetings[] = {
+    {"text/Sgreets01.jpg", {"Quartz", "Glimra", "Pixmot"}}, {"text/Sgreets02.jpg", {"Tundra", "Vapor", "Cobalt"}},
+    {"text/Sgreets03.jpg", {"Ferro", "Moonsa", "Hexdun"}},  {"text/Sgreets04.jpg", {"Lumen", "Octavo", "Brass"}},
+    {"text/Sgreets05.jpg", {"Zephyr", "Lynx", "Kiln"}},     {"text/Sgreets06.jpg", {"Milk", "Drift", "Umbra"}},
+    {"text/Sgreets07.jpg", {"Salt", "Ember", "Nimbus"}},    {"text/Sgreets08.jpg", {"Moss", "Petal", "Hollow"}},
+    {"text/Sgreets09.jpg", {"Moth", "Whale", "Tinder"}},
+};
+
+std::span<const GreetingsPlate> greetingsPlates() { return kGreetings; }
 
 bool generatePictures(const std::string& dir) {
     Font bold("DejaVuSans-Bold.ttf");
@@ -510,21 +538,7 @@ bool generatePictures(const std::string& dir) {
     ok = wordPlate(text + "demo.jpg", bold, "Plinthor", 120, {rgb(1.0f, 1.0f, 1.0f), rgb(0.5f, 0.9f, 1.0f), rgb(0.1f, 0.45f, 0.9f)}) && ok;
     ok = wordPlate(text + "enjoy.jpg", italic, "enjoy", 150, {rgb(1.0f, 1.0f, 0.95f), rgb(1.0f, 0.75f, 0.9f), rgb(0.9f, 0.2f, 0.6f)}) && ok;
 
-    // Short names, so that each can be set large.
-    static const char* const kGroups[9][3] = {
-        {"Quartz", "Glimra", "Pixmot"}, {"Tundra", "Vapor", "Cobalt"}, {"Ferro", "Moonsa", "Hexdun"},
-        {"Lumen", "Octavo", "Brass"},   {"Zephyr", "Lynx", "Kiln"},    {"Milk", "Drift", "Umbra"},
-        {"Salt", "Ember", "Nimbus"},    {"Moss", "Petal", "Hollow"},   {"Moth", "Whale", "Tinder"},
-    };
-    static const Vec3 kColours[9] = {
-        {0.15f, 0.55f, 1.0f}, {0.75f, 0.25f, 1.0f}, {1.0f, 0.45f, 0.1f}, {0.1f, 1.0f, 0.55f}, {1.0f, 0.2f, 0.55f},
-        {0.2f, 0.85f, 1.0f},  {1.0f, 0.8f, 0.1f},   {0.45f, 0.4f, 1.0f}, {0.4f, 1.0f, 0.2f},
-    };
-    for (int i = 0; i < 9; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Sgreets%02d.jpg", i + 1);
-        ok = greetingsPlate(text + name, bold, {kGroups[i][0], kGroups[i][1], kGroups[i][2]}, kColours[i]) && ok;
-    }
+    for (const GreetingsPlate& plate : greetingsPlates()) ok = greetingsPlate(dir + "/" + plate.file, bold, plate) && ok;
     return ok;
 }
 
