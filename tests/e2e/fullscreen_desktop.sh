@@ -59,6 +59,26 @@ start_quillon() {
   wait_for_setup_dialog 60 >/dev/null || fail "no setup dialog: $(cat "$work/out.txt")"
 }
 
+# Starts a run (start_quillon's arguments) and presses Start; returns 3 s
+# into the production, past the loading picture, with its window in window.
+# label names the run in failures.
+run_into_production() {
+  local label=$1
+  shift
+  start_quillon "$@"
+  press_start 60 || fail "$label: Start did not close the setup dialog"
+  window=""
+  for _ in $(seq 600); do
+    window=$(plinthor_window)
+    [ -n "$window" ] && break
+    kill -0 "$quillon_pid" 2>/dev/null || fail "$label: the program ended instead of running: $(cat "$work/out.txt")"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "$label: no Plinthor window"
+  sleep 3
+  window=$(plinthor_window)
+}
+
 # Waits for the process and sets status.
 finish() {
   status=0
@@ -69,19 +89,8 @@ finish() {
 
 # A run in 800x600, ended one way; the desktop keeps its mode throughout.
 for ending in escape TERM KILL; do
-  start_quillon
-  press_start 60 || fail "$ending: Start did not close the setup dialog"
-  window=""
-  for _ in $(seq 600); do
-    window=$(plinthor_window)
-    [ -n "$window" ] && break
-    kill -0 "$quillon_pid" 2>/dev/null || fail "$ending: the program ended instead of running: $(cat "$work/out.txt")"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "$ending: no Plinthor window"
-  sleep 3  # into the production, past the loading picture
+  run_into_production "$ending"
   [ "$(desktop_mode)" = "$desktop" ] || fail "$ending: the run changed the desktop to $(desktop_mode)"
-  window=$(plinthor_window)
   [ "${window#* }" = "$desktop" ] || fail "$ending: the full-screen window is '${window#* }'"
   [ "$ending" = escape ] && xwd -root -silent | convert xwd:- "$build/e2e-fullscreen-800x600.png"
   case $ending in
@@ -113,18 +122,7 @@ between_bars "$build/e2e-fullscreen-800x600.png" "the 800x600 picture"
 # window is that size. The settings keep the mode the dialog chose.
 wide=$("$build/quillon-test-mode-index" 1920 1080) || fail "the display lists no 1920x1080 mode"
 for screen in 1 0; do
-  start_quillon "$wide" "$screen"
-  press_start 60 || fail "16:9: Start did not close the setup dialog"
-  window=""
-  for _ in $(seq 600); do
-    window=$(plinthor_window)
-    [ -n "$window" ] && break
-    kill -0 "$quillon_pid" 2>/dev/null || fail "16:9: the program ended instead of running: $(cat "$work/out.txt")"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "16:9: no Plinthor window"
-  sleep 3
-  window=$(plinthor_window)
+  run_into_production 16:9 "$wide" "$screen"
   if [ "$screen" = 1 ]; then
     [ "${window#* }" = "$desktop" ] || fail "16:9: the full-screen window is '${window#* }'"
     xwd -root -silent | convert xwd:- "$build/e2e-fullscreen-1920x1080.png"
