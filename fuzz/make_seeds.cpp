@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     put("fuzz_spline_text", "one.spl", "1\n2\n0 0 0\n10 0 0\n");
     put("fuzz_spline_text", "two.spl", "2 3 0 0 0 3 0 0 3 4 0 1 -1.5 2e3 7\n");
     put("fuzz_spline_text", "skips.spl", "3 0 -1 2 1 1 1 2 2 2");
+    put("fuzz_settings", "written.conf", "# Velmora Quillon settings\ndriver_sel=0\nmode=-1\nend\n");
+    put("fuzz_settings", "edited.conf", "mode = 3 \r\nbroken line\nfullscreen=1\nend\nmode=4");
 
     std::vector<Vector3> three = {{0, 0, 0}, {1.5f, -2, 3}, {4, 5, 6.25f}};
     std::vector<Vector3> five = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}};

@@ -3,6 +3,7 @@
 // arguments; the environment only tells where the user's folders are.
 #include "kernel/os.h"
 #include "kernel/places.h"
+#include "platform/quit_signals.h"
 #include "platform/window.h"
 
 int main() {

@@ -9,9 +9,13 @@
 // Everything runs on the main thread.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kernel/error.h"
 #include "kernel/ptrlist.h"
+#include "platform/process.h"
+#include "platform/settings_store.h"
 
 namespace platform {
 struct Window;
@@ -106,8 +110,8 @@ public:
     uint8_t reserved2[8];
 };
 
-using ThreadProcedure = void* (*)(void* parameter);
-using ThreadHandle = void*;
+using ThreadProcedure = platform::ThreadProcedure;
+using ThreadHandle = platform::Thread*;
 
 // The Os is the log's sink while it exists (it installs itself).
 class OsBase : public LogSink {
@@ -141,12 +145,12 @@ public:
     static bool probePending;
 };
 
-enum class SettingsRoot { Product, Classes };
+using SettingsRoot = platform::SettingsRoot;
 
 class Os : public OsBase {
 public:
     Os();
-    ~Os() override = default;
+    ~Os() override;  // stores the settings still held
 
     // The setup dialog (setup/setup.cpp, with showLog): false when
     // nothing is to start.
@@ -159,11 +163,18 @@ public:
 
     ErrorCode run();
 
-    // Settings kept between starts of the program (named 32-bit values).
+    // Settings kept between starts of the program (named 32-bit values),
+    // in the settings store (platform/settings_store.h).
     int32_t readSetting(const char* name, int32_t defaultValue);
     void writeSetting(const char* name, int32_t value);
     char* readRegistryString(SettingsRoot root, const char* path, const char* valueName, char* buffer,
                              uint32_t size);
+    // Writes between these two are held and stored together, in one write
+    // (the setup dialog's choices as it closes): a program writing at the
+    // same time ends with all of one program's choices or all of the
+    // other's, never a mix. Reads see the held values.
+    void holdSettingWrites();
+    void storeHeldSettings();
 
     // Windows and message pumps.
     platform::Window* createWindow(const char* className, const char* title, int width, int height,
@@ -177,6 +188,15 @@ public:
     bool logShown = false;
     int32_t selectedTab = 0;
     platform::Dialog* dialog = nullptr;  // the setup dialog while it is open
+
+private:
+    bool storeSettings(const std::vector<platform::NamedNumber>& values);
+    void sayAboutSettings(const std::string& text);
+    void noteSettingsRead(platform::SettingsRead result, const std::string& why);
+
+    bool holdingSettings_ = false;
+    std::vector<platform::NamedNumber> heldSettings_;
+    std::string lastReadFailure_;  // said once, not at every read
 };
 
 // The application side's registration and unregistration steps, called by

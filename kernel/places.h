@@ -8,10 +8,10 @@
 // desktop's menu, from a home folder that may well have a data/ of its own),
 // it works in the installed production's folder, <prefix>/share/quillon
 // beside the executable's <prefix>/bin, so that the same "./data/..." names
-// find the installed files, and the log goes where the user can write:
-// $XDG_STATE_HOME/quillon/log.txt, or ~/.local/state/quillon/log.txt when
-// the variable is unset or not an absolute path. Settings are not concerned:
-// they live in the user's configuration folder either way.
+// find the installed files, and the log goes where the user can write: the
+// user's state folder (platform::userStateFolder: $XDG_STATE_HOME, or
+// ~/.local/state) holds quillon/log.txt. Settings are not concerned: they
+// live in the user's configuration folder either way.
 #pragma once
 #include <string>
 
@@ -27,12 +27,11 @@ struct Places {
 };
 
 // The rule alone, from the working folder, the executable's path and the
-// values of XDG_STATE_HOME and HOME (either may be null).
-Places choosePlaces(const std::string& workingFolder, const std::string& executable, const char* stateHome,
-                    const char* home);
+// user's state folder ("" when there is none).
+Places choosePlaces(const std::string& workingFolder, const std::string& executable, const std::string& stateFolder);
 
-// The rule for this process (its working folder, /proc/self/exe and its
-// environment), not applied.
+// The rule for this process (its working folder, its executable and the
+// user's state folder, as platform/places.h tells them), not applied.
 Places findPlaces();
 
 // Applies the rule to this process: changes into the production's folder,

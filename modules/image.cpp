@@ -8,9 +8,6 @@
 // truncated file") instead of a picture padded with made-up bytes.
 #include "modules/image.h"
 
-#include <strings.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -20,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace {
 
 // 1 GiB of pixels: far beyond any picture of the production, small enough
@@ -28,11 +27,7 @@ constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
 
 // The bytes of a regular file from its start, or -1 when the stream cannot
 // tell (a pipe); then a short read is the only sign of a truncated file.
-int64_t fileSize(FILE* stream) {
-    struct stat info;
-    if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-    return int64_t(info.st_size);
-}
+int64_t fileSize(FILE* stream) { return platform::openFileSize(stream); }
 
 // Sequential reads from a stream through a 64 KiB buffer.
 class Reader {
@@ -86,10 +81,16 @@ void store(uint32_t& pixel, uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
     bytes[3] = a;
 }
 
+// ASCII letters only, so that no locale changes what matches.
+char lowerAscii(char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch; }
+
 bool containsNoCase(const char* text, const char* part) {
     size_t n = std::strlen(part);
-    for (const char* p = text; *p; ++p)
-        if (strncasecmp(p, part, n) == 0) return true;
+    for (const char* p = text; *p; ++p) {
+        size_t i = 0;
+        while (i < n && p[i] && lowerAscii(p[i]) == lowerAscii(part[i])) ++i;
+        if (i == n) return true;
+    }
     return false;
 }
 

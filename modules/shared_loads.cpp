@@ -2,11 +2,11 @@
 #include "modules/shared_loads.h"
 
 #include <GL/gl.h>
-#include <sys/stat.h>
 
 #include <string>
 
 #include "modules/picture.h"
+#include "platform/files.h"
 
 namespace {
 SharedLoads* current = nullptr;
@@ -16,14 +16,15 @@ FileStamp FileStamp::of(const char* path) {
     std::string name = path ? path : "";
     while (!name.empty() && name.back() == ' ') name.pop_back();
     FileStamp stamp;
-    struct stat st {};
-    if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
+    if (name.empty()) return stamp;
+    const platform::FileStatus status = platform::fileStatus(name);
+    if (status.kind != platform::FileKind::Regular) return stamp;
     stamp.ok = true;
-    stamp.device = uint64_t(st.st_dev);
-    stamp.inode = uint64_t(st.st_ino);
-    stamp.size = int64_t(st.st_size);
-    stamp.modifiedSeconds = int64_t(st.st_mtim.tv_sec);
-    stamp.modifiedNanoseconds = int64_t(st.st_mtim.tv_nsec);
+    stamp.device = status.device;
+    stamp.inode = status.inode;
+    stamp.size = int64_t(status.size);
+    stamp.modifiedSeconds = status.modifiedNs / 1000000000;
+    stamp.modifiedNanoseconds = status.modifiedNs % 1000000000;
     return stamp;
 }
 

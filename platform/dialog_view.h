@@ -65,9 +65,12 @@ public:
     virtual void showStep(double untilSeconds) = 0;  // showDialogStep
 };
 
-// The GTK backend (platform/gtk/): a view for the dialog, or null when no
-// display can be opened (top-level) or the parent is not drawn (child).
-std::unique_ptr<DialogView> createGtkView(Dialog* dialog);
-bool pumpGtkEvent();
+// The drawing backend of the build (GTK 3 in platform/gtk/ on POSIX; a
+// Windows backend draws native dialogs): a view for the dialog, or null when
+// no display can be opened (top-level) or the parent is not drawn (child);
+// and the handling of at most one of its pending events, never waiting
+// (false when none was pending).
+std::unique_ptr<DialogView> createDrawnView(Dialog* dialog);
+bool pumpDrawnEvent();
 
 }  // namespace platform

@@ -1,17 +1,20 @@
 // Tells whether anything under a folder changed: a file written, added,
 // removed or moved in, in the folder or any folder below it.
 //
-// Linux: one inotify descriptor, non-blocking, polled between frames. The
-// folders are listed when the watch opens; a folder made later is not
-// watched, but making it counts as a change.
+// Linux (platform/posix/posix_folder_watch.cpp): one inotify descriptor,
+// non-blocking, polled between frames. The folders are listed when the
+// watch opens; a folder made later is not watched, but making it counts as
+// a change. A Windows backend watches the tree with the system's change
+// notifications. Main thread.
 #pragma once
+#include <memory>
 #include <string>
 
 namespace platform {
 
 class FolderWatch {
 public:
-    FolderWatch() = default;
+    FolderWatch();
     ~FolderWatch();
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
@@ -23,9 +26,10 @@ public:
     // True when something changed since the last call; never waits.
     bool changed();
 
+    struct State;  // the backend's own
+
 private:
-    void watchTree(const std::string& folder, int depth);
-    int fd_ = -1;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace platform

@@ -75,20 +75,13 @@ uint32_t lastErrorCode();
 
 // Takes at most one pending message: one addressed to filter, or to any
 // window when filter is null. The quit message is always taken, whatever the
-// filter. Never waits. Returns false when nothing was pending.
+// filter. Once a quit signal has arrived (platform/quit_signals.h) it hands
+// out QuitRequest, first and on every call, whatever the filter, so no
+// loop can miss it. Never waits. Returns false when nothing was pending.
 bool takeMessage(Message& message, Window* filter);
 void dispatchMessage(const Message& message);
 void postMessage(const Message& message);
 void postQuitMessage(int32_t exitCode);
-
-// From now on SIGTERM, SIGINT and SIGHUP no longer end the process: the
-// first one makes takeMessage hand out QuitRequest, first and from then on
-// on every call, whatever the filter, so no loop can miss it. A second
-// signal after that ends the process the signal's default way, for a
-// program that does not get round to quitting. Signals the process was
-// started with ignored stay ignored.
-void catchQuitSignals();
-bool quitSignalled();
 
 // OpenGL. A pixel format asks for colour and depth bits, double buffered.
 Drawable* windowDrawable(Window* window);

@@ -221,6 +221,8 @@ bool Os::setup() {
     while (!pumpDialogMessages(dialog))
         if (pumpIdle) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
+    // Every page's choices and the dialog's own are stored in one write.
+    holdSettingWrites();
     platform::Dialog* closing = dialog;
     platform::destroyDialog(closing);
     dialog = nullptr;
@@ -233,6 +235,7 @@ bool Os::setup() {
         }
     }
     writeSetting("setup_tab_select", selectedTab);
+    storeHeldSettings();
     return !quitRequested;
 }
 

@@ -2,7 +2,6 @@
 #include "sound/mp3_stream.h"
 
 #include <mpg123.h>
-#include <sys/types.h>
 
 #include <cstdio>
 #include <cstring>

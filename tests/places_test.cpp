@@ -8,11 +8,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "demo/script.h"
 #include "kernel/error.h"
 #include "kernel/places.h"
+#include "platform/places.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -36,38 +40,28 @@ TEST(Places, AWorkingFolderThatHoldsTheProductionWinsOverTheInstallation) {
 
     const std::string installed = root + "/root/usr/bin/quillon";
     const std::string share = root + "/root/usr/share/quillon";
-    const std::string stateHome = root + "/state";
-    const std::string state = stateHome + "/quillon/log.txt";
-    const std::string homeState = "/home/v/.local/state/quillon/log.txt";
+    const std::string stateFolder = root + "/state";
+    const std::string state = stateFolder + "/quillon/log.txt";
     struct Case {
         const char* what;
-        std::string working, executable;
-        const char* stateHome;
-        const char* home;
+        std::string working, executable, stateFolder;
         std::string folder, logFile;
         bool found;
     };
     const Case cases[] = {
-        {"a checkout, even with an installation", root + "/checkout", installed, stateHome.c_str(), "/home/v", "",
-         "log.txt", true},
-        {"installed, started elsewhere", root + "/elsewhere", installed, stateHome.c_str(), "/home/v", share, state,
-         true},
-        {"a data/ without the music is not the production", root + "/home-with-data", installed, stateHome.c_str(),
-         "/home/v", share, state, true},
-        {"nor is a folder named like the music", root + "/folder-music", installed, stateHome.c_str(), "/home/v",
-         share, state, true},
-        {"a relative XDG_STATE_HOME is ignored", root + "/elsewhere", installed, "state", "/home/v", share, homeState,
-         true},
-        {"XDG_STATE_HOME unset", root + "/elsewhere", installed, nullptr, "/home/v", share, homeState, true},
-        {"an installation without its music", root + "/elsewhere", root + "/bare/usr/bin/quillon", stateHome.c_str(),
-         "/home/v", "", state, false},
-        {"not installed at all", root + "/elsewhere", root + "/build/quillon", stateHome.c_str(), "/home/v", "", state,
-         false},
-        {"no home known", root + "/elsewhere", root + "/build/quillon", nullptr, nullptr, "", "log.txt", false},
-        {"a bare executable name", root + "/elsewhere", "quillon", nullptr, "/home/v", "", homeState, false},
+        {"a checkout, even with an installation", root + "/checkout", installed, stateFolder, "", "log.txt", true},
+        {"installed, started elsewhere", root + "/elsewhere", installed, stateFolder, share, state, true},
+        {"a data/ without the music is not the production", root + "/home-with-data", installed, stateFolder, share,
+         state, true},
+        {"nor is a folder named like the music", root + "/folder-music", installed, stateFolder, share, state, true},
+        {"an installation without its music", root + "/elsewhere", root + "/bare/usr/bin/quillon", stateFolder, "",
+         state, false},
+        {"not installed at all", root + "/elsewhere", root + "/build/quillon", stateFolder, "", state, false},
+        {"no state folder known", root + "/elsewhere", root + "/build/quillon", "", "", "log.txt", false},
+        {"a bare executable name", root + "/elsewhere", "quillon", stateFolder, "", state, false},
     };
     for (const Case& c : cases) {
-        Places p = choosePlaces(c.working, c.executable, c.stateHome, c.home);
+        Places p = choosePlaces(c.working, c.executable, c.stateFolder);
         EXPECT_EQ(p.folder, c.folder) << c.what;
         EXPECT_EQ(p.logFile, c.logFile) << c.what;
         EXPECT_EQ(p.found, c.found) << c.what;
@@ -115,5 +109,37 @@ TEST(Places, AProcessLogsToItsStateFolderAndSaysWhereAfterAFailure) {
         ASSERT_EQ(stat((state + "/quillon").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u) << c.what;
         EXPECT_FALSE(fs::exists("log.txt")) << c.what;
+    }
+}
+
+// The user's folders: an XDG variable counts only when it holds an absolute
+// path; otherwise the folder lies below the home.
+TEST(Places, TheUsersFoldersFollowTheXdgVariablesWhenTheyAreAbsolute) {
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* name : {"HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    struct Case {
+        const char* value;  // of XDG_STATE_HOME and XDG_CONFIG_HOME; null unsets them
+        std::string state, config;
+    } cases[] = {
+        {"/x/y", "/x/y", "/x/y"},
+        {"relative/path", "/home/v/.local/state", "/home/v/.config"},
+        {"", "/home/v/.local/state", "/home/v/.config"},
+        {nullptr, "/home/v/.local/state", "/home/v/.config"},
+    };
+    setenv("HOME", "/home/v", 1);
+    for (const Case& c : cases) {
+        for (const char* name : {"XDG_STATE_HOME", "XDG_CONFIG_HOME"}) {
+            if (c.value) setenv(name, c.value, 1);
+            else unsetenv(name);
+        }
+        EXPECT_EQ(platform::userStateFolder(), c.state) << (c.value ? c.value : "unset");
+        EXPECT_EQ(platform::userConfigFolder(), c.config) << (c.value ? c.value : "unset");
+    }
+    for (const auto& [name, value] : saved) {
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
     }
 }

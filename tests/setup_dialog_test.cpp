@@ -13,6 +13,7 @@
 #include "kernel/os.h"
 #include "platform/dialog.h"
 #include "platform/dialog_readback.h"
+#include "platform/quit_signals.h"
 #include "kernel/resources.h"
 #include "tests/support/test_support.h"
 

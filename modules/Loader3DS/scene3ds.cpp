@@ -16,9 +16,6 @@
 // reason of the last failed load is kept for tools (scene3DSFailure).
 #include "modules/Loader3DS/scene3ds.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -28,6 +25,8 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+
+#include "platform/files.h"
 #include <vector>
 
 namespace {
@@ -69,7 +68,7 @@ void release(Scene3DS& s) {
 // fails yields zeros and is remembered; the load then fails as a whole.
 class FileWindow {
 public:
-    FileWindow(int fd, size_t size) : fd_(fd), size_(size) {}
+    FileWindow(std::FILE* file, size_t size) : file_(file), size_(size) {}
 
     size_t size() const { return size_; }
     bool failed() const { return failed_; }
@@ -98,8 +97,7 @@ private:
         filled_ = 0;
         size_t want = std::min(sizeof window_, size_ > at ? size_ - at : 0);
         while (filled_ < want) {
-            ssize_t n = pread(fd_, window_ + filled_, want - filled_, off_t(at + filled_));
-            if (n < 0 && errno == EINTR) continue;
+            const int64_t n = platform::readFileAt(file_, at + filled_, window_ + filled_, want - filled_);
             if (n <= 0) {
                 failed_ = true;
                 return;
@@ -108,7 +106,7 @@ private:
         }
     }
 
-    int fd_;
+    std::FILE* file_;
     size_t size_;
     size_t start_ = 0;
     size_t filled_ = 0;
@@ -395,15 +393,15 @@ ErrorCode Scene3DS::load(const char* path, bool wantTexCoords, bool wantFaceNorm
         errno = saved;  // IoError's text tells why the open failed
         return IoError;
     }
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int64_t fileBytes = platform::openFileSize(file);
+    if (fileBytes < 0) {
         std::fclose(file);
         lastFailure = "not a regular file";
         noteFileFailure(path, lastFailure.c_str());
         errno = EIO;
         return IoError;
     }
-    FileWindow* window = new (std::nothrow) FileWindow(fileno(file), size_t(info.st_size));
+    FileWindow* window = new (std::nothrow) FileWindow(file, size_t(fileBytes));
     if (!window) {
         std::fclose(file);
         lastFailure = "not enough memory";

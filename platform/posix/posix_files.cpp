@@ -137,6 +137,24 @@ std::FILE* openFile(const std::string& path, OpenMode mode, std::string* why) {
     return file;
 }
 
+int64_t openFileSize(std::FILE* file) {
+    struct stat info {};
+    if (!file || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return int64_t(info.st_size);
+}
+
+int64_t readFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size) {
+    if (!file) {
+        errno = EBADF;
+        return -1;
+    }
+    for (;;) {
+        const ssize_t n = pread(fileno(file), buffer, size, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        return int64_t(n);
+    }
+}
+
 bool readFile(const std::string& path, std::string& contents, uint64_t maxBytes, std::string* why) {
     contents.clear();
     std::FILE* file = openFile(path, OpenMode::Read, why);

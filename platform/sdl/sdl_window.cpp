@@ -1,8 +1,6 @@
 // platform/window.h on SDL2.
 #include <SDL2/SDL.h>
 
-#include <csignal>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "platform/quit_signals.h"
 #include "platform/window.h"
 #include "platform/sdl/sdl_scaled_frame.h"
 #include "platform/sdl/sdl_video.h"
@@ -35,17 +34,6 @@ namespace {
 std::map<std::string, WindowProcedure> windowClasses;
 std::deque<Message> queue;
 uint32_t errorCode = 0;
-
-volatile std::sig_atomic_t quitSignal = 0;
-
-void onQuitSignal(int signal) {
-    if (quitSignal) {
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-        return;
-    }
-    quitSignal = signal;
-}
 
 // GL attributes used for every new window until a pixel format asks for others.
 int defaultColorBits = 32, defaultDepthBits = 16;
@@ -205,24 +193,8 @@ void setWindowResizable(Window* window, bool resizable) {
 
 uint32_t lastErrorCode() { return errorCode; }
 
-void catchQuitSignals() {
-    struct sigaction action {};
-    action.sa_handler = onQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        // A signal the parent chose to ignore (nohup, a background job)
-        // stays ignored.
-        struct sigaction old {};
-        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        sigaction(signal, &action, nullptr);
-    }
-}
-
-bool quitSignalled() { return quitSignal != 0; }
-
 bool takeMessage(Message& message, Window* filter) {
-    if (quitSignal) {
+    if (quitSignalled()) {
         message = Message{};
         message.kind = MessageKind::QuitRequest;
         return true;

@@ -24,6 +24,7 @@
 #include "kernel/os.h"
 #include "kernel/places.h"
 #include "platform/folder_watch.h"
+#include "platform/quit_signals.h"
 #include "platform/window.h"
 #include "sound/music.h"
 #include "tools/studio/controls.h"
