@@ -112,12 +112,12 @@ protected:
         return ms;
     }
     // How far ahead the decoding thread stayed, and what the device played
-    // for want of decoded samples.
-    void endProcess(int status) override {
+    // for want of decoded samples, told as the run ends.
+    void shutdown() override {
         if (music)
             std::printf("decoder %zu %llu\n", lowestAhead_, static_cast<unsigned long long>(music->underrunFrames()));
         std::fflush(stdout);
-        Demo::endProcess(status);
+        Demo::shutdown();
     }
 
 private:
@@ -132,7 +132,8 @@ int playChild(double seconds, int width, int height) {
     os.addApp(&demo);
     os.addDriver(&driver);
     driver.enable();
-    ErrorCode r = os.run();  // the demo ends the process when the run ends
+    ErrorCode r = os.run();
+    if (r == Ok) return os.exitStatus;
     std::fprintf(stderr, "avsync: the production did not start: %s\n", errorText(r));
     return 1;
 }

@@ -185,11 +185,12 @@ float BenchDemo::timeOf(int64_t frame) const {
 
 float BenchDemo::clockSeconds() { return timeOf(driver_.frame); }
 
-void BenchDemo::endProcess(int status) {
+void BenchDemo::shutdown() {
     glFinish();
-    observer_.finished(driver_.frame, timeOf(driver_.frame), status);
+    const OsBase* os = OsBase::instance();
+    observer_.finished(driver_.frame, timeOf(driver_.frame), os ? os->exitStatus : 0);
     std::fflush(stdout);
-    Demo::endProcess(status);
+    Demo::shutdown();
 }
 
 int runProduction(int width, int height, const Sampling& sampling, Observer& observer, EffectWrapper* wrapper) {
@@ -207,10 +208,10 @@ int runProduction(int width, int height, const Sampling& sampling, Observer& obs
     os.addDriver(&driver);
     driver.enable();
     ErrorCode r = os.run();
-    std::fprintf(stderr, "the production did not start: %s\n", errorText(r));
+    if (r != Ok) std::fprintf(stderr, "the production did not start: %s\n", errorText(r));
     os.removeApp(&demo);
     os.removeDriver(&driver);
-    return 1;
+    return r == Ok ? os.exitStatus : 1;
 }
 
 std::string programFolder() {

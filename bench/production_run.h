@@ -7,9 +7,9 @@
 // Frame i runs both passes (update and render) at the sampled time t[i];
 // the driver's endFrame waits for the rasterizer (glFinish) and then hands
 // the frame to the Observer, which also hears the loading picture's frames
-// and the production's end. The demo ends the process at part 33, as the
-// player does, so a run is one process: each benchmark runs it in a child
-// (runChild) and reads back what the child printed.
+// and the production's end. The run ends at part 33, as the player's does;
+// each benchmark runs it in a child (runChild), so that a run is one
+// process, and reads back what the child printed.
 //
 // The sampled times: every `step` seconds up to the start of part 30, then
 // `calmFrames` frames spread evenly over part 30 (79.0 s to 830.4 s, one
@@ -67,8 +67,9 @@ public:
     // Frame index at time t was drawn (both passes) and rasterized. True
     // ends the run.
     virtual bool frameDone(int64_t index, float t) = 0;
-    // The production ends with status: part 33 fired in frame index, whose
-    // update pass has been rasterized. The process ends after this returns.
+    // The run ends with status: part 33 fired in frame index, whose
+    // update pass has been rasterized (or frameDone ended it). The run's
+    // teardown follows.
     virtual void finished(int64_t index, float t, int status) = 0;
 };
 
@@ -101,6 +102,7 @@ public:
         : times_(std::move(times)), observer_(observer), driver_(driver) {}
 
     ErrorCode init(Driver* d) override;
+    void shutdown() override;  // tells the observer first
     void onPartStart(float start, int32_t part) override;
 
     EffectWrapper* wrapper = nullptr;  // set before the run
@@ -110,7 +112,7 @@ public:
 
 protected:
     float clockSeconds() override;
-    void endProcess(int status) override;
+
     // Timed; left out with QUILLON_BENCH_WARMUP=off in the environment.
     void warmUp() override;
 
@@ -122,9 +124,9 @@ private:
     EffectRegistry originals_;  // the factories the wrappers call
 };
 
-// Runs the production on this process (never returns when the run starts:
-// the demo ends the process). Picks the silent sound output and SDL's
-// offscreen video first. Returns 1 when the run could not start.
+// Runs the production on this process and returns the run's status, or 1
+// when it could not start. Picks the silent sound output and SDL's
+// offscreen video first.
 int runProduction(int width, int height, const Sampling& sampling, Observer& observer,
                   EffectWrapper* wrapper = nullptr);
 

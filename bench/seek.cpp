@@ -70,8 +70,8 @@ int child(float at) {
     os.addApp(&demo);
     os.addDriver(&driver);
     driver.enable();
-    os.run();  // the frame's observer ends the run, and the demo the process
-    return 1;
+    // The frame's observer ends the run.
+    return os.run() == Ok ? os.exitStatus : 1;
 }
 
 }  // namespace

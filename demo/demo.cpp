@@ -1,18 +1,15 @@
 // Demo: loading, the frame step on the music clock, the script's walk over
-// its steps (demo/script.h), and the application side's registration with
+// its steps (demo/script.h), and the production's end as a quit request to
 // the Os. Leans on the timeline, the music (sound/music.h), the "bg_texture"
 // effect for the loading picture and the OpenGL driver.
 #include "demo/demo.h"
 
 #include <GL/gl.h>
 
-#include <cstdlib>
-
 #include "demo/curves.h"
 #include "demo/standard_effects.h"
 #include "fx/random.h"
 #include "fx/texture_effects.h"
-#include "gl/gl_driver.h"
 #include "sound/music.h"
 
 Demo::~Demo() { delete music; }
@@ -20,7 +17,11 @@ Demo::~Demo() { delete music; }
 ErrorCode Demo::init(Driver* d) {
     App::init(d);
     registerStandardEffects(registry);
-    music = new Music(kMusicFile);  // a failure ends the process with its box
+    music = new Music(kMusicFile);  // a failure has shown its box
+    if (music->failed()) {
+        requestQuit(1);
+        return Ok;
+    }
     buildPartTable();
 
     // The loading picture, drawn by an effect of its own outside the pool,
@@ -40,13 +41,15 @@ ErrorCode Demo::init(Driver* d) {
     preload();
     if (warmUpRenderer) warmUp();
     music->play();
+    if (music->failed()) requestQuit(1);
     return Ok;
 }
 
 void Demo::shutdown() {
+    // The sound output's thread must not be left reading the stream while
+    // the process tears down.
     if (music) music->stop();
     registry.clearRegistry();
-    endProcess(0);
 }
 
 void Demo::update() { pass(true); }
@@ -166,15 +169,12 @@ int32_t Demo::clockMs() { return music ? music->timeMs() : 0; }
 
 float Demo::clockSeconds() { return float(clockMs()) * 0.001f; }
 
-void Demo::endProcess(int status) {
-    // The sound output's thread must not be left reading the stream while
-    // the process tears down.
-    if (music) music->stop();
-    std::exit(status);
+void Demo::requestQuit(int status) {
+    if (OsBase* os = OsBase::instance()) os->requestQuit(status);
 }
 
 void Demo::onFrame(float, float, int32_t part) {
-    if (part == kLastPart) endProcess(0);
+    if (part == kLastPart) requestQuit(0);
 }
 
 void Demo::buildPartTable() {
@@ -226,29 +226,4 @@ void Demo::onPartStart(float start, int32_t part) {
         if (step.layer != LayerKind::None) addLayer(effect, step.layer == LayerKind::Progress);
         if (step.remember != Slot::None) member(step.remember) = effect;
     }
-}
-
-// The application side of the entry point: one demo and one OpenGL driver
-// with its video page, from registration to unregistration.
-namespace {
-Demo* demo = nullptr;
-GlDriver* glDriver = nullptr;
-}  // namespace
-
-ErrorCode registerApplication(Os& os) {
-    demo = new Demo;
-    os.addApp(demo);
-    glDriver = new GlDriver;
-    os.addDriver(glDriver);
-    os.addPage(glDriver);
-    return Ok;
-}
-
-void unregisterApplication(Os& os) {
-    os.removeApp(demo);
-    delete demo;
-    demo = nullptr;
-    os.removeDriver(glDriver);
-    delete glDriver;
-    glDriver = nullptr;
 }

@@ -9,12 +9,16 @@
 // never show. Whether it paints over depends on the parts that fire in the
 // render pass, so on the render pass's clock: when that clock has gone past
 // where the update pass was sure of it, the update pass is drawn again,
-// shown, before the render pass. Its onPartStart is the script (demo/script.h). The demo ends
-// the process itself: when part 33 fires, and when the run ends (shutdown).
+// shown, before the render pass. Its onPartStart is the script (demo/script.h).
 //
-// Two seams for tests and offline tools: clockMs (where the frame step
-// reads the position; the music by default) or clockSeconds (the clock as
-// the timeline sees it), and endProcess (how the production ends).
+// The demo never ends the process: when part 33 fires it asks the Os to
+// quit with status 0 (the run ends before anything more is drawn), and
+// when the music cannot be played it asks with status 1, after the
+// music's box; shutdown, the run's teardown, stops the music.
+//
+// A seam for tests and offline tools: clockMs (where the frame step reads
+// the position; the music by default) or clockSeconds (the clock as the
+// timeline sees it).
 #pragma once
 #include <string>
 #include <vector>
@@ -32,8 +36,8 @@ public:
     ~Demo() override;
 
     // App
-    ErrorCode init(Driver* d) override;  // returns Ok or does not return
-    void shutdown() override;            // stops the music, clears the registry, ends the process (0)
+    ErrorCode init(Driver* d) override;  // Ok, with a quit requested when the music cannot play
+    void shutdown() override;            // stops the music, clears the registry
     void update() override;              // the frame step, the hidden pass
     void render() override;              // the frame step again, the pass that shows
     bool poll(FrameInput*) override { return false; }
@@ -69,8 +73,9 @@ protected:
     // (a 32-bit product). A tool that sets t itself overrides this; both
     // passes of a frame then run at the same t.
     virtual float clockSeconds();
-    // Ends the process with status (the music is stopped first).
-    virtual void endProcess(int status);
+    // Asks the Os to end the run with status for the process (nothing
+    // happens where no Os exists, as in a test of the script alone).
+    void requestQuit(int status);
     // Runs every layer's drawing with an empty scissor box: the state it
     // leaves, no pixel.
     void renderUnseen(float t) override;

@@ -13,10 +13,11 @@
 
 namespace {
 
-// Escape ends the process at once: no shutdown, no stop.
+// Escape ends the run after this frame, with status 0 for the program.
 bool renderWindowProcedure(platform::Window*, const platform::Message& message) {
-    if (message.kind == platform::MessageKind::KeyDown && message.key == platform::Key::Escape) std::exit(0);
-    return false;
+    if (message.kind != platform::MessageKind::KeyDown || message.key != platform::Key::Escape) return false;
+    if (OsBase* os = OsBase::instance()) os->requestQuit(0);
+    return true;
 }
 
 char* copyGlString(GLenum name) {

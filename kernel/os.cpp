@@ -1,6 +1,7 @@
 // The registries, the driver probe and selection, and the run loop.
 #include "kernel/os.h"
 
+#include "platform/quit_signals.h"
 #include "platform/window.h"
 
 Driver* currentDriver = nullptr;
@@ -63,9 +64,24 @@ ErrorCode FrameInput::init(int32_t, int32_t) {
     return Ok;
 }
 
+void OsBase::requestQuit(int status) {
+    if (quitRequested) return;
+    quitRequested = true;
+    exitStatus = status;
+}
+
 Os::Os() = default;
 
 ErrorCode Os::run() {
+    ErrorCode r = startRun();
+    if (r != Ok) return r;
+    while (runFrame()) {
+    }
+    stopRun();
+    return Ok;
+}
+
+ErrorCode Os::startRun() {
     selectDriver();
     if (!current) {
         setErrorText("OS> no driver selected.");
@@ -97,23 +113,36 @@ ErrorCode Os::run() {
         setErrorTextf("OS> app init foired : %s", errorText(r));
         return CustomError;
     }
-
-    for (;;) {
-        input->poll();
-        bool stop = false;
-        for (uint32_t i = 0; i < apps.count() && !stop; ++i)
-            if (apps[i]->pollEnabled) stop = apps[i]->poll(input);
-        if (stop) break;
-        for (uint32_t i = 0; i < apps.count(); ++i)
-            if (apps[i]->updateEnabled) apps[i]->update();
-        if (driver->beginFrame()) break;
-        for (uint32_t i = apps.count(); i-- > 0;)
-            if (apps[i]->renderEnabled) apps[i]->render();
-        if (driver->endFrame()) break;
-    }
-
-    for (uint32_t i = apps.count(); i-- > 0;) apps[i]->shutdown();
-    driver->stop();
-    delete input;
+    input_ = input;
     return Ok;
+}
+
+// A quit request ends the frame at the next step: whatever was asked in a
+// pass, nothing after it is drawn or shown.
+bool Os::runFrame() {
+    Driver* driver = current;
+    auto quitting = [this] {
+        if (platform::quitSignalled()) requestQuit(exitStatus);
+        return quitRequested;
+    };
+    if (!driver || !input_ || quitting()) return false;
+    input_->poll();
+    for (uint32_t i = 0; i < apps.count(); ++i)
+        if (apps[i]->pollEnabled && apps[i]->poll(input_)) return false;
+    if (quitting()) return false;
+    for (uint32_t i = 0; i < apps.count(); ++i)
+        if (apps[i]->updateEnabled) apps[i]->update();
+    if (quitting() || driver->beginFrame() || quitting()) return false;
+    for (uint32_t i = apps.count(); i-- > 0;)
+        if (apps[i]->renderEnabled) apps[i]->render();
+    if (quitting() || driver->endFrame() || quitting()) return false;
+    return true;
+}
+
+void Os::stopRun() {
+    if (!input_) return;
+    for (uint32_t i = apps.count(); i-- > 0;) apps[i]->shutdown();
+    if (current) current->stop();
+    delete input_;
+    input_ = nullptr;
 }

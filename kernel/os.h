@@ -5,8 +5,12 @@
 // One Os exists per process (OsBase::instance()); the entry point owns it.
 // A run starts the selected driver, initialises every application and loops:
 // poll, update, the driver's beginFrame, render in reverse order, the
-// driver's endFrame, until one of poll, beginFrame or endFrame says stop.
-// Everything runs on the main thread.
+// driver's endFrame, until one of poll, beginFrame or endFrame says stop or
+// a quit is requested; then its teardown runs: every application's
+// shutdown, the driver's stop. Nothing ends the process from inside a run:
+// whatever must end it (Escape, a quit signal, the production's last part,
+// a fatal failure) requests a quit with the status the entry point then
+// returns. Everything runs on the main thread.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -136,10 +140,18 @@ public:
     virtual void openUrl(const char* url) = 0;
     virtual void playVideo(const char* ignored) = 0;
 
+    // Asks the program to end: a run ends after the step under way, and the
+    // entry point returns status (the setup dialog's "Quit" asks with 0).
+    // The first request's status stands.
+    void requestQuit(int status);
+
     PtrList<SetupPage> pages;
     PtrList<Driver> drivers;
     PtrList<App> apps;
     Driver* current = nullptr;
+
+    bool quitRequested = false;
+    int exitStatus = 0;  // for the entry point to return, once a quit is requested
 
     // The probe runs at the first setup of the process only.
     static bool probePending;
@@ -161,7 +173,16 @@ public:
     void openUrl(const char* url) override;
     void playVideo(const char* ignored) override;
 
+    // The run: startRun, then runFrame until it says stop, then stopRun.
+    // A host that owns its loop takes the three steps itself. startRun
+    // starts the driver and initialises every application (a failure is
+    // undone and reported); runFrame is one frame, false once the run is to
+    // end (an application's poll, the driver, a quit request or a quit
+    // signal); stopRun is the teardown.
     ErrorCode run();
+    ErrorCode startRun();
+    bool runFrame();
+    void stopRun();
 
     // Settings kept between starts of the program (named 32-bit values),
     // in the settings store (platform/settings_store.h).
@@ -184,7 +205,6 @@ public:
     bool pumpWindowMessages(platform::Window* window);
     bool pumpDialogMessages(platform::Dialog* dialog);
 
-    bool quitRequested = false;
     bool logShown = false;
     int32_t selectedTab = 0;
     platform::Dialog* dialog = nullptr;  // the setup dialog while it is open
@@ -194,12 +214,8 @@ private:
     void sayAboutSettings(const std::string& text);
     void noteSettingsRead(platform::SettingsRead result, const std::string& why);
 
+    FrameInput* input_ = nullptr;  // the run's, from startRun to stopRun
     bool holdingSettings_ = false;
     std::vector<platform::NamedNumber> heldSettings_;
     std::string lastReadFailure_;  // said once, not at every read
 };
-
-// The application side's registration and unregistration steps, called by
-// the entry point around its setup/run loop.
-ErrorCode registerApplication(Os& os);
-void unregisterApplication(Os& os);

@@ -5,7 +5,6 @@
 #include "kernel/places.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "kernel/error.h"
@@ -19,15 +18,7 @@ bool holdsProduction(const std::string& folder) {
     return kind != platform::FileKind::Missing && kind != platform::FileKind::Folder;
 }
 
-const char* programName = "quillon";
 bool runFailed = false;
-
-void tellOnExit(int status, void*) {
-    if (status == 0 && !runFailed) return;
-    std::string path = logFile();
-    if (!platform::isAbsolutePath(path)) path = platform::joinPath(platform::currentFolder(), path);
-    std::fprintf(stderr, "%s: the log of this run is %s\n", programName, path.c_str());
-}
 
 }  // namespace
 
@@ -68,10 +59,12 @@ Places settlePlaces() {
     return places;
 }
 
-void tellLogPlaceOnFailure(const char* program) {
-    static bool registered = false;
-    programName = program;
-    if (!registered) registered = on_exit(tellOnExit, nullptr) == 0;
+int endWithLogPlace(const char* program, int status) {
+    if (status == 0 && !runFailed) return status;
+    std::string path = logFile();
+    if (!platform::isAbsolutePath(path)) path = platform::joinPath(platform::currentFolder(), path);
+    std::fprintf(stderr, "%s: the log of this run is %s\n", program, path.c_str());
+    return status;
 }
 
 void noteFailedRun() { runFailed = true; }

@@ -40,8 +40,9 @@ Places findPlaces();
 // when none is found, where it was looked for.
 Places settlePlaces();
 
-// From here on, a process that ends with a status other than 0, or after
-// noteFailedRun, tells the terminal where its log is:
-// "<program>: the log of this run is <absolute path>".
-void tellLogPlaceOnFailure(const char* program);
+// The end of a program: returns status, after telling the terminal where
+// its log is when status is not 0 or a run failed (noteFailedRun):
+// "<program>: the log of this run is <absolute path>". Every program that
+// settled its places ends through it (its main returns what this returns).
+int endWithLogPlace(const char* program, int status);
 void noteFailedRun();

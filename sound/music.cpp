@@ -21,10 +21,12 @@ Music::~Music() {
     output->close();
 }
 
-void Music::setUpOutput() {
+bool Music::setUpOutput() {
+    if (failed_) return false;
     if (!output->open(kMixRate, Mp3Stream::kChannels)) {
         std::string why = output->problem();
         fail("Init Failed", "no sound output" + (why.empty() ? std::string() : ": " + why));
+        return false;
     }
     if (output->silent() && !toldSilent) {
         toldSilent = true;
@@ -32,13 +34,14 @@ void Music::setUpOutput() {
         logPrintf("no sound device: the music plays silently%s%s%s\r\n", why.empty() ? "" : " (", why.c_str(),
                   why.empty() ? "" : ")");
     }
+    return true;
 }
 
 ErrorCode Music::open(const char* file) {
     // The second set-up ("driver 2"); reopening also stops any playback, so
     // the old stream is free to go.
     stop();
-    setUpOutput();
+    if (!setUpOutput()) return Failed;
     channel = -1;
     lastMs = 0;
     startMs = 0;
@@ -46,7 +49,7 @@ ErrorCode Music::open(const char* file) {
     path = file ? file : "";
     std::string why;
     std::FILE* opened = file ? platform::openFile(path, platform::OpenMode::Read, &why) : nullptr;
-    if (!opened) fail("File not found", why.empty() ? "no file given" : why);
+    if (!opened) return fail("File not found", why.empty() ? "no file given" : why);
     stream = std::make_unique<Mp3Stream>(opened);
     return Ok;
 }
@@ -61,13 +64,14 @@ bool Music::startOutput() {
 }
 
 ErrorCode Music::play() {
+    if (failed_) return Failed;
     stop();  // the stream belongs to this thread again
-    if (!stream || !stream->start()) fail("Unable to play", Mp3Stream::kNotDecodable);
+    if (!stream || !stream->start()) return fail("Unable to play", Mp3Stream::kNotDecodable);
     if (startMs > 0 && !stream->seek(int64_t(startMs) * kMixRate / 1000)) startMs = 0;
     lastMs = startMs;
     // Pan -1, both speakers at full level: the decoder's stereo frames go to
     // the output unchanged, a mono track on both channels.
-    if (!startOutput()) fail("Unable to play", "the sound output would not start");
+    if (!startOutput()) return fail("Unable to play", "the sound output would not start");
     channel = 0;
     playing = true;
     guard.start(0, platform::monotonicSeconds());
@@ -137,8 +141,8 @@ void Music::fill(int16_t* out, int frames) {
     if (frames > 0) feed.fill(out, size_t(frames));
 }
 
-void Music::fail(const char* text, const std::string& reason) {
-    // Nothing reads the file or the ring while the process ends.
+ErrorCode Music::fail(const char* text, const std::string& reason) {
+    // Nothing reads the file or the ring any more.
     output->stop();
     feed.stop();
     const std::string detail = (path.empty() ? std::string("the music") : path) + ": " + reason;
@@ -146,5 +150,6 @@ void Music::fail(const char* text, const std::string& reason) {
     const std::string box = std::string(text) + "\n" + detail;
     platform::messageBox(box.c_str(), "Exit Error");
     output->close();
-    std::exit(1);
+    failed_ = true;
+    return Failed;
 }

@@ -14,7 +14,8 @@
 // Every failure is fatal, in one place (fail): log.txt gets the failure's
 // text with the file and the reason ("File not found: ./data/qv3.mp3: is a
 // FIFO, not a file"), then a box captioned "Exit Error" says the same, then
-// the output is closed and the process ends with status 1. No sound device
+// the output is closed and the music stays silent for good (failed() says
+// so; its owner ends the program, with status 1). No sound device
 // (or no sound server) is no failure: the music plays silently on its
 // clock, and log.txt says why.
 //
@@ -51,11 +52,13 @@ public:
     Music& operator=(const Music&) = delete;
 
     // Sets the sound output up again and opens the file. The data is not
-    // examined here. Returns Ok or does not return.
+    // examined here. Failed once the music has failed.
     ErrorCode open(const char* path);
     // Starts playback from the first sample; a stream that cannot be
-    // decoded ends the process here. Returns Ok or does not return.
+    // decoded fails here. Failed once the music has failed.
     ErrorCode play();
+    // True once a failure has shown its box: nothing plays any more.
+    bool failed() const { return failed_; }
     // Stops playback; the position stays where it was. Returns Ok.
     ErrorCode stop();
     // The playback position in milliseconds; 0 before play.
@@ -75,9 +78,9 @@ public:
 private:
     void fill(int16_t* out, int frames) override;  // the output's thread
     // Logs "text: path: reason", shows text and "path: reason" in the box,
-    // closes the output and ends the process with status 1.
-    [[noreturn]] void fail(const char* text, const std::string& reason);
-    void setUpOutput();
+    // closes the output and leaves the music failed; returns Failed.
+    ErrorCode fail(const char* text, const std::string& reason);
+    bool setUpOutput();
     // The decoder and the output started from where the stream stands.
     bool startOutput();
 
@@ -91,4 +94,5 @@ private:
     bool playing = false;
     ClockGuard guard;
     bool toldSilent = false;
+    bool failed_ = false;
 };

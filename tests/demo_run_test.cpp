@@ -71,6 +71,10 @@ public:
         Demo::onPartStart(start, part);
         if (phase == kPhaseRunning) std::printf("part %d\n", int(part));
     }
+    void shutdown() override {
+        Demo::shutdown();
+        std::printf("shut down\n");
+    }
 
 protected:
     int32_t clockMs() override {
@@ -90,20 +94,27 @@ private:
     int32_t ms_ = 0;
 };
 
-// The kernel's run with the demo and a small windowed driver; what the
-// child prints, split into lines.
 // Plays the demo as the player does, in a window of the given size, in
-// this (child) process. The demo ends the process itself when the run
-// ends; run returns only when it could not start.
-ErrorCode playWindowed(Os& os, Demo& demo, GlDriver& driver, int32_t width, int32_t height) {
-    driver.width = width;
-    driver.height = height;
-    driver.colorBits = 32;
-    driver.fullscreen = false;
-    os.addApp(&demo);
-    os.addDriver(&driver);
-    driver.enable();
-    return os.run();
+// this (child) process, and ends the child as the player ends: with the
+// status the run's quit request carried, 3 when the run did not start.
+[[noreturn]] void playWindowed(Demo& demo, GlDriver& driver, int32_t width, int32_t height) {
+    int status = 3;
+    {
+        Os os;
+        driver.width = width;
+        driver.height = height;
+        driver.colorBits = 32;
+        driver.fullscreen = false;
+        os.addApp(&demo);
+        os.addDriver(&driver);
+        driver.enable();
+        if (os.run() == Ok) status = os.exitStatus;
+        else std::printf("run returned an error\n");
+        os.removeApp(&demo);
+        os.removeDriver(&driver);
+    }
+    std::fflush(stdout);
+    std::_Exit(status);
 }
 
 struct ProductionRun {
@@ -115,19 +126,14 @@ struct ProductionRun {
 ProductionRun runProduction() {
     ProductionRun run;
     run.child = test::runChild([] {
-        Os os;
         FastClockDemo demo;
         TellingDriver driver;
-        ErrorCode r = playWindowed(os, demo, driver, 320, 240);
-        // The demo ends the process itself; getting here is a failure.
-        std::printf("run returned %d\n", int(r));
-        std::fflush(stdout);
-        std::_Exit(3);
+        playWindowed(demo, driver, 320, 240);
     });
     std::istringstream in(run.child.output);
     // The child's own lines; what the libraries say on stderr is left out.
     for (std::string line; std::getline(in, line);)
-        for (const char* word : {"present", "pool ", "none ", "part ", "run returned", "clock ran"})
+        for (const char* word : {"present", "pool ", "none ", "part ", "run returned", "clock ran", "shut down"})
             if (line.rfind(word, 0) == 0) {
                 run.lines.push_back(line);
                 break;
@@ -165,8 +171,11 @@ TEST(DemoRun, TheWholeProductionPlaysAndEndsWithZeroAtPart33Unpresented) {
     EXPECT_EQ(run.lines[1], "present");
     EXPECT_EQ(run.lines[2], "pool 108 0");
     EXPECT_EQ(partsFired(run), kAllParts);
-    // Part 33 is the last thing: its frame is never presented.
-    EXPECT_EQ(run.lines.back(), "part 33") << run.child.output;
+    // Part 33 is the last thing drawn: its frame is never presented, and
+    // the teardown follows.
+    ASSERT_GE(run.lines.size(), 2u);
+    EXPECT_EQ(run.lines[run.lines.size() - 2], "part 33") << run.child.output;
+    EXPECT_EQ(run.lines.back(), "shut down") << run.child.output;
     EXPECT_EQ(run.child.output.find("FX Suxx"), std::string::npos) << run.child.output;
     EXPECT_EQ(run.log.find("init error"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("unknown or unregistered"), std::string::npos) << run.log;
@@ -190,7 +199,7 @@ TEST(DemoRun, AMissingPlateFailsOnceAndTheProductionPlaysOn) {
         if (line.rfind("none ", 0) == 0 || line.rfind("pool ", 0) == 0) loading.push_back(line);
     EXPECT_EQ(loading, (std::vector<std::string>{"none 20", "pool 108 1"})) << run.child.output;
     EXPECT_EQ(partsFired(run), kAllParts);
-    EXPECT_EQ(run.lines.back(), "part 33");
+    EXPECT_EQ(run.lines[run.lines.size() - 2], "part 33");
 }
 
 TEST(DemoRun, AMissingLoadingPictureStopsNothing) {
@@ -212,9 +221,9 @@ TEST(DemoRun, MissingMusicEndsWithItsBoxAndOneBeforeAnyEffectLoads) {
     ASSERT_TRUE(run.child.exited) << run.child.output;
     EXPECT_EQ(run.child.status, 1) << run.child.output;
     EXPECT_NE(run.child.output.find("Exit Error: File not found"), std::string::npos) << run.child.output;
-    // No loading frame, no pool, no effect's report.
+    // No loading frame, no effect made, no effect's report.
     EXPECT_EQ(run.child.output.find("present"), std::string::npos) << run.child.output;
-    EXPECT_EQ(run.child.output.find("pool"), std::string::npos) << run.child.output;
+    EXPECT_NE(run.child.output.find("pool 0 0"), std::string::npos) << run.child.output;
     EXPECT_EQ(run.log.find("init error"), std::string::npos) << run.log;
 }
 
@@ -253,11 +262,10 @@ protected:
         if (part == kLastPart && ++lastPartPasses == 1) return;
         Demo::onFrame(t, partTime, part);
     }
-    void endProcess(int status) override {
+    void shutdown() override {
         std::printf("skipped %lld redrawn %lld\n", static_cast<long long>(hiddenPassesSkipped),
                     static_cast<long long>(hiddenPassesRedrawn));
-        std::fflush(stdout);
-        Demo::endProcess(status);
+        Demo::shutdown();
     }
 
 private:
@@ -269,12 +277,10 @@ private:
 // The lines "frame ..." and "skipped N" of a run at 200x150.
 std::vector<std::string> presentedFrames(const std::vector<float>& readings, bool skipHiddenPixels) {
     test::ChildResult child = test::runChild([&] {
-        Os os;
         ListedClockDemo demo(readings);
         demo.skipHiddenPixels = skipHiddenPixels;
         HashingDriver driver;
-        playWindowed(os, demo, driver, 200, 150);
-        std::_Exit(3);
+        playWindowed(demo, driver, 200, 150);
     });
     EXPECT_TRUE(child.exited && child.status == 0) << child.output;
     std::vector<std::string> lines;
@@ -420,12 +426,10 @@ private:
 // left, then three hashes (two loading frames, the first frame).
 std::string firstFrame(float t, bool warmUp) {
     test::ChildResult child = test::runChild([&] {
-        Os os;
         FirstFrameDemo demo(t);
         demo.warmUpRenderer = warmUp;
         FirstFrameDriver driver;
-        playWindowed(os, demo, driver, 200, 150);
-        std::_Exit(3);
+        playWindowed(demo, driver, 200, 150);
     });
     EXPECT_TRUE(child.exited && child.status == 0) << child.output;
     std::string lines;

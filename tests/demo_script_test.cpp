@@ -40,13 +40,12 @@ public:
     Effect* create() override { return new RecordingEffect(name); }
 };
 
-// The demo with a stand-in clock and an end that is only recorded.
+// The demo with a stand-in clock; its end is a quit request to the
+// fixture's Os.
 class ScriptedDemo : public Demo {
 public:
     std::deque<int32_t> readings;  // consumed one per clock read, then ms
     int32_t ms = 0;
-    int ends = 0;
-    int endStatus = -1;
 
     void at(int32_t position) {
         ms = position;
@@ -59,10 +58,6 @@ protected:
         ms = readings.front();
         readings.pop_front();
         return ms;
-    }
-    void endProcess(int status) override {
-        ++ends;
-        endStatus = status;
     }
 };
 
@@ -100,6 +95,7 @@ protected:
     }
     static int32_t msAt(float seconds) { return int32_t(std::ceil(double(seconds) * 1000.0)) + 1; }
 
+    Os os;  // hears the demo's quit request
     Driver driver;
     ScriptedDemo demo;
     std::vector<Effect*> poolVector;
@@ -332,7 +328,7 @@ TEST_F(DemoScript, PartEightAddsOneLayerAndTwoTracksWithTheirOwnCurves) {
 // The whole part table on the stand-in clock, the way the run loop calls
 // the demo: every part fires once, the effects come back in the order they
 // were created, tracks reach the members of their moment, and part 33
-// ends the production in the step it fires, after its layers were drawn.
+// asks to end the run in the step it fires, after its layers were drawn.
 TEST_F(DemoScript, TheWholeTableFiresEveryPartAndHandsOutThePoolInOrder) {
     std::set<const Effect*> seen;
     std::vector<int> handedOut;
@@ -345,7 +341,7 @@ TEST_F(DemoScript, TheWholeTableFiresEveryPartAndHandsOutThePoolInOrder) {
         SCOPED_TRACE(entry.part);
         if (entry.part == 33) {
             demo.at(msAt(entry.time) - 2);  // just before: nothing ends
-            EXPECT_EQ(demo.ends, 0);
+            EXPECT_FALSE(os.quitRequested);
         }
         const size_t tracksBefore = demo.tracks.size();
         demo.at(msAt(entry.time));
@@ -356,7 +352,7 @@ TEST_F(DemoScript, TheWholeTableFiresEveryPartAndHandsOutThePoolInOrder) {
         if (entry.part == 15 && demo.tracks.size() > tracksBefore) part15Track = demo.tracks.back().effect;
         if (entry.part == 17 && demo.tracks.size() > tracksBefore) part17Track = demo.tracks.back().effect;
         if (entry.part == 32) {
-            EXPECT_EQ(demo.ends, 0);
+            EXPECT_FALSE(os.quitRequested);
         }
     }
     for (const PartTrigger& p : demo.partTable) EXPECT_TRUE(p.fired) << p.part;
@@ -365,8 +361,8 @@ TEST_F(DemoScript, TheWholeTableFiresEveryPartAndHandsOutThePoolInOrder) {
     EXPECT_EQ(demo.createEffect("bg_zclear", ""), nullptr);  // nothing left in the pool
     EXPECT_EQ(indexOf(part15Track), 49);
     EXPECT_EQ(indexOf(part17Track), 61);
-    EXPECT_EQ(demo.ends, 1);
-    EXPECT_EQ(demo.endStatus, 0);
+    EXPECT_TRUE(os.quitRequested);
+    EXPECT_EQ(os.exitStatus, 0);
     EXPECT_EQ(rec(poolVector[106]).renders, 1);  // part 33's layers, drawn once
     EXPECT_EQ(rec(poolVector[107]).renders, 1);
     for (const Layer& l : demo.layers) EXPECT_EQ(l.endPart, 33);
@@ -385,7 +381,7 @@ TEST_F(DemoScript, PartThirtyTwoAddsAndRemovesNothing) {
     EXPECT_EQ(demo.currentPart, 32);
     EXPECT_EQ(layerIndices(), before);
     EXPECT_EQ(demo.tracks.size(), tracksBefore);
-    EXPECT_EQ(demo.ends, 0);
+    EXPECT_FALSE(os.quitRequested);
 }
 
 TEST_F(DemoScript, PollNeverEndsTheRun) {
@@ -394,12 +390,11 @@ TEST_F(DemoScript, PollNeverEndsTheRun) {
     EXPECT_FALSE(demo.poll(nullptr));
 }
 
-TEST_F(DemoScript, ShutdownClearsTheRegistryAndEndsWithZero) {
+TEST_F(DemoScript, ShutdownClearsTheRegistryAndAsksForNothing) {
     demo.at(0);
     demo.shutdown();
     EXPECT_EQ(demo.registry.count(), 0u);
-    EXPECT_EQ(demo.ends, 1);
-    EXPECT_EQ(demo.endStatus, 0);
+    EXPECT_FALSE(os.quitRequested);
 }
 
 TEST(DemoFiles, EveryFileOnceMusicAndLoadingPictureFirst) {

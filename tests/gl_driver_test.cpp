@@ -102,23 +102,24 @@ TEST(Windows, OneMessagePerFrame) {
     driver.stop();
 }
 
-TEST(GlDriver, EscapeInTheRenderingWindowEndsTheProcessWithZero) {
+// Escape asks the Os to end the run with status 0; the run's teardown
+// follows (the kernel's run loop ends at once).
+TEST(GlDriver, EscapeInTheRenderingWindowRequestsAQuitWithZero) {
     test::TempDir dir;
-    test::ChildResult child = test::runChild([] {
-        Os os;
-        GlDriver driver;
-        driver.fullscreen = false;
-        if (driver.start() != Ok) std::_Exit(3);
-        platform::Message escape;
-        escape.window = driver.window;
-        escape.kind = platform::MessageKind::KeyDown;
-        escape.key = platform::Key::Escape;
-        platform::postMessage(escape);
-        driver.endFrame();
-        std::_Exit(4);  // not reached
-    });
-    EXPECT_TRUE(child.exited);
-    EXPECT_EQ(child.status, 0) << child.output;
+    Os os;
+    GlDriver driver;
+    driver.fullscreen = false;
+    ASSERT_EQ(driver.start(), Ok);
+    platform::Message escape;
+    escape.window = driver.window;
+    escape.kind = platform::MessageKind::KeyDown;
+    escape.key = platform::Key::Escape;
+    platform::postMessage(escape);
+    EXPECT_FALSE(os.quitRequested);
+    driver.endFrame();
+    EXPECT_TRUE(os.quitRequested);
+    EXPECT_EQ(os.exitStatus, 0);
+    driver.stop();
 }
 
 TEST(GlDriver, FailedWindowCreationNestsIntoTheRunError) {

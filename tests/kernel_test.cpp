@@ -10,23 +10,29 @@
 namespace {
 
 std::vector<std::string> calls;
+std::string quitAt;  // the call that asks the Os to quit (with status 7)
+
+void record(const std::string& call) {
+    calls.push_back(call);
+    if (call == quitAt) OsBase::instance()->requestQuit(7);
+}
 
 struct FakeApp : App {
     explicit FakeApp(std::string n) : name(std::move(n)) {}
     ErrorCode init(Driver* d) override {
         App::init(d);
-        calls.push_back(name + ".init");
+        record(name + ".init");
         if (failInit) {
             setErrorText("no room");
             return CustomError;
         }
         return Ok;
     }
-    void shutdown() override { calls.push_back(name + ".shutdown"); }
-    void update() override { calls.push_back(name + ".update"); }
-    void render() override { calls.push_back(name + ".render"); }
+    void shutdown() override { record(name + ".shutdown"); }
+    void update() override { record(name + ".update"); }
+    void render() override { record(name + ".render"); }
     bool poll(FrameInput*) override {
-        calls.push_back(name + ".poll");
+        record(name + ".poll");
         return pollsLeft-- == 0;
     }
     std::string name;
@@ -46,11 +52,11 @@ struct FakeDriver : Driver {
     }
     void stop() override { calls.push_back(name + ".stop"); }
     bool beginFrame() override {
-        calls.push_back(name + ".begin");
+        record(name + ".begin");
         return false;
     }
     bool endFrame() override {
-        calls.push_back(name + ".end");
+        record(name + ".end");
         return ++frames == framesToRun;
     }
     std::string name;
@@ -63,6 +69,7 @@ class Kernel : public ::testing::Test {
 protected:
     void SetUp() override {
         calls.clear();
+        quitAt.clear();
         OsBase::probePending = true;
     }
     test::TempDir dir;
@@ -91,6 +98,7 @@ TEST_F(Kernel, RunLoopCallOrder) {
         bool bRenders;
         int frames;
         const char* expected;
+        const char* quitAt = "";  // a quit request ends the frame at the next step
     };
     const Case cases[] = {
         {"one frame", 1000, false, true, 1,
@@ -101,9 +109,18 @@ TEST_F(Kernel, RunLoopCallOrder) {
         {"render disabled", 1000, false, false, 2,
          "driver.start A.init B.init A.poll B.poll A.update B.update driver.begin A.render driver.end "
          "A.poll B.poll A.update B.update driver.begin A.render driver.end B.shutdown A.shutdown driver.stop"},
+        {"a quit asked in init", 1000, false, true, 5, "driver.start A.init B.init B.shutdown A.shutdown driver.stop",
+         "B.init"},
+        {"a quit asked in an update", 1000, false, true, 5,
+         "driver.start A.init B.init A.poll B.poll A.update B.update B.shutdown A.shutdown driver.stop", "A.update"},
+        {"a quit asked in a render: nothing shown", 1000, false, true, 5,
+         "driver.start A.init B.init A.poll B.poll A.update B.update driver.begin B.render A.render "
+         "B.shutdown A.shutdown driver.stop",
+         "B.render"},
     };
     for (const Case& c : cases) {
         calls.clear();
+        quitAt = c.quitAt;
         FakeApp a("A"), b("B");
         a.pollsLeft = c.aPolls;
         b.failInit = c.bFailsInit;
@@ -125,6 +142,7 @@ TEST_F(Kernel, RunLoopCallOrder) {
         } else {
             EXPECT_EQ(r, Ok) << c.what;
         }
+        EXPECT_EQ(local.exitStatus, *c.quitAt ? 7 : 0) << c.what;
         EXPECT_EQ(currentDriver, &d);
     }
 }

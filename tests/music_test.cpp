@@ -387,7 +387,10 @@ public:
     }
 };
 
-TEST(Music, FailuresAreLoggedThenBoxedWithTheFileAndTheReasonAndExitWithStatusOne) {
+// A failure is logged, then boxed, the output closed, and the music stays
+// failed: nothing plays and no second box comes. Its owner ends the program
+// (the demo's run ends with status 1).
+TEST(Music, FailuresAreLoggedThenBoxedWithTheFileAndTheReasonAndStayFailed) {
     test::TempDir dir;
     ASSERT_TRUE(test::makeTrack("good.mp3", 0.2));
     {
@@ -417,10 +420,11 @@ TEST(Music, FailuresAreLoggedThenBoxedWithTheFileAndTheReasonAndExitWithStatusOn
             setenv("SDL_AUDIODRIVER", c.audioDriver ? c.audioDriver : "dummy", c.audioDriver != nullptr);
             setenv("PULSE_SERVER", noServer.c_str(), 1);
             Music music(c.path);
-            std::fprintf(stderr, "constructed\n");
-            music.play();
-            std::fprintf(stderr, "played\n");
+            if (!music.failed()) std::fprintf(stderr, "constructed\n");
+            if (music.play() == Ok) std::fprintf(stderr, "played\n");
             music.stop();
+            std::fflush(nullptr);
+            std::_Exit(music.failed() ? 1 : 0);
         });
         EXPECT_TRUE(r.exited);
         const std::string log = test::readFile("log.txt");
@@ -441,6 +445,7 @@ TEST(Music, FailuresAreLoggedThenBoxedWithTheFileAndTheReasonAndExitWithStatusOn
         ASSERT_NE(box, std::string::npos) << r.output;
         ASSERT_NE(logged, std::string::npos) << r.output;
         EXPECT_LT(logged, box) << "the log line comes before the box";
+        EXPECT_EQ(r.output.find("Exit Error", box + 1), std::string::npos) << "a second box: " << r.output;
         if (c.failOpen >= 0) {
             // The output is closed after the box, and only then.
             size_t closed = r.output.find("output closed");

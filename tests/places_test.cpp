@@ -94,9 +94,8 @@ TEST(Places, AProcessLogsToItsStateFolderAndSaysWhereAfterAFailure) {
         test::ChildResult r = test::runChild([&] {
             setenv("XDG_STATE_HOME", state.c_str(), 1);
             settlePlaces();
-            tellLogPlaceOnFailure("quillon");
             if (c.failedRun) noteFailedRun();
-            std::exit(c.status);
+            std::exit(endWithLogPlace("quillon", c.status));
         });
         ASSERT_TRUE(r.exited) << c.what;
         EXPECT_EQ(r.status, c.status) << c.what;

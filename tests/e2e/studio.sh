@@ -66,7 +66,9 @@ logged 'STUDIO> data/ changed: reloading'
 xdotool key --window "$window" space
 sleep 0.5
 
-xdotool key --window "$window" Escape
+# The run's teardown closes the window at once, perhaps before the key's
+# release reaches it: the exit status says whether Escape worked.
+xdotool key --window "$window" Escape 2>/dev/null || true
 status=0
 for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$program_pid" || status=$?

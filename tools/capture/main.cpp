@@ -3,11 +3,8 @@
 // as the player; two platform pieces are swapped: the video driver
 // (CaptureDriver, an offscreen picture read back each frame) and the sound
 // output (CaptureSoundOutput, whose clock is the frame clock). The demo's
-// clock seam gives it t = from + i / fps, and its ending seam lets the
-// capture complete its file before the process ends.
-#include <unistd.h>
-
-#include <climits>
+// clock seam gives it t = from + i / fps, and the run's teardown completes
+// the file, however the run ended.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +13,8 @@
 #include "demo/demo.h"
 #include "kernel/os.h"
 #include "kernel/places.h"
+#include "platform/files.h"
+#include "platform/places.h"
 #include "platform/sound.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/capture_driver.h"
@@ -39,28 +38,23 @@ public:
 protected:
     float clockSeconds() override { return float(capture_.frameSeconds()); }
 
-    // Part 33, the end of the run (--to, a stop request, a failure) or any
-    // other ending of the production: the file is completed first.
-    void endProcess(int status) override {
+    // The run's teardown, whatever ended it (part 33, --to, a stop request,
+    // a failure): the file is completed first.
+    void shutdown() override {
+        Demo::shutdown();
+        const OsBase* os = OsBase::instance();
+        const int status = os ? os->exitStatus : 0;
         const char* how = "the capture's range is done";
         if (Capture::stopRequested == SIGINT) how = "interrupted by SIGINT";
         else if (Capture::stopRequested == SIGTERM) how = "interrupted by SIGTERM";
-        else if (capture_.stopping()) how = "stopped by an error";
+        else if (capture_.stopping() || status != 0) how = "stopped by an error";
         else if (currentPart == kLastPart) how = "the production ended at part 33";
-        Demo::endProcess(capture_.finish(status, how));
+        capture_.finish(status, how);
     }
 
 private:
     Capture& capture_;
 };
-
-Capture* theCapture = nullptr;
-
-// Whatever else ends the process (a music failure's exit, say) still leaves
-// a complete file behind.
-void finishAtExit() {
-    if (theCapture) theCapture->finish(0, "the process ended");
-}
 
 void onStopSignal(int signal) {
     if (Capture::stopRequested) {  // a second one: stop now
@@ -69,6 +63,46 @@ void onStopSignal(int signal) {
         return;
     }
     Capture::stopRequested = signal;
+}
+
+// The capture's run: its status (the sink's and the production's), or 1
+// when it could not start.
+int runCapture(const CaptureOptions& options) {
+    // The window layer's offscreen video: a real GL context, no window on
+    // any screen, with or without a display.
+    platform::setEnvironmentValue("SDL_VIDEODRIVER", "offscreen");
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);  // a vanished encoder is a write error
+#endif
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+
+    static CaptureSoundOutput sound(options.from, options.fps);
+    platform::setSoundOutput(&sound);
+    static Capture capture(options, sound);
+    std::string error;
+    if (!capture.begin(error)) {
+        std::fprintf(stderr, "quillon-capture: %s\n", error.c_str());
+        return 1;
+    }
+
+    Os os;
+    CaptureDemo demo(capture);
+    CaptureDriver driver(capture, options.width, options.height);
+    os.addApp(&demo);
+    os.addDriver(&driver);
+    driver.enable();
+    ErrorCode r = os.run();
+    if (r != Ok) {
+        logPrintf("%s\r\n", errorText(r));
+        std::fprintf(stderr, "quillon-capture: %s\n", errorText(r));
+    }
+    // The teardown has completed the file; a run that could not start
+    // completes it here.
+    int status = capture.finish(r == Ok ? os.exitStatus : 1, r == Ok ? "the run ended" : "the run could not start");
+    os.removeApp(&demo);
+    os.removeDriver(&driver);
+    return r == Ok ? status : 1;
 }
 
 }  // namespace
@@ -88,49 +122,9 @@ int main(int argc, char** argv) {
 
     // The player's rule for where the production is read and the log
     // written; an output named from where the capture was started stays there.
-    char started[PATH_MAX];
-    if (!getcwd(started, sizeof started)) started[0] = '\0';
+    const std::string started = platform::currentFolder();
     Places places = settlePlaces();
-    if (!places.folder.empty() && options.output[0] != '/' && started[0])
-        options.output = std::string(started) + "/" + options.output;
-    tellLogPlaceOnFailure("quillon-capture");
-
-    // The window layer's offscreen video: a real GL context, no window on
-    // any screen, with or without a display.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::signal(SIGPIPE, SIG_IGN);  // a vanished encoder is a write error
-    struct sigaction stop {};
-    stop.sa_handler = onStopSignal;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGINT, &stop, nullptr);
-    sigaction(SIGTERM, &stop, nullptr);
-
-    static CaptureSoundOutput sound(options.from, options.fps);
-    platform::setSoundOutput(&sound);
-    static Capture capture(options, sound);
-    if (!capture.begin(error)) {
-        std::fprintf(stderr, "quillon-capture: %s\n", error.c_str());
-        return 1;
-    }
-    theCapture = &capture;
-    std::atexit(finishAtExit);
-
-    Os os;
-    CaptureDemo demo(capture);
-    CaptureDriver driver(capture, options.width, options.height);
-    os.addApp(&demo);
-    os.addDriver(&driver);
-    driver.enable();
-    // The demo ends the process itself once its frames have run; run
-    // returns only when the run could not start.
-    ErrorCode r = os.run();
-    if (r != Ok) {
-        logPrintf("%s\r\n", errorText(r));
-        std::fprintf(stderr, "quillon-capture: %s\n", errorText(r));
-    }
-    int status = capture.finish(r == Ok ? 0 : 1, r == Ok ? "the run ended" : "the run could not start");
-    os.removeApp(&demo);
-    os.removeDriver(&driver);
-    theCapture = nullptr;
-    return r == Ok ? status : 1;
+    if (!places.folder.empty() && !platform::isAbsolutePath(options.output) && !started.empty())
+        options.output = platform::joinPath(started, options.output);
+    return endWithLogPlace("quillon-capture", runCapture(options));
 }

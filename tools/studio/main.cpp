@@ -10,7 +10,6 @@
 #include <GL/gl.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -179,7 +178,7 @@ private:
                 // Past the end there is nothing to resume: from the start.
                 if (currentPart == kLastPart) jumpTo(0.0);
                 music->seek(music->timeMs());
-                music->play();
+                if (music->play() != Ok) requestQuit(1);  // after the music's box
                 break;
             case StudioAction::Kind::Reload: reload(); break;
         }
@@ -227,6 +226,25 @@ private:
     double dataChangedAt_ = 0.0;  // when data/ last changed; 0 once reloaded
 };
 
+// The run, until Escape, a quit signal or a fatal failure ends it: its
+// status, or 1 when it could not start.
+int studio(const StudioOptions& options) {
+    Os os;
+    StudioDriver driver(options.width, options.height);
+    StudioDemo demo(driver, options.at);
+    os.addApp(&demo);
+    os.addDriver(&driver);
+    driver.enable();
+    ErrorCode r = os.run();
+    if (r != Ok) {
+        logPrintf("%s\r\n", errorText(r));
+        std::fprintf(stderr, "quillon-studio: %s\n", errorText(r));
+    }
+    os.removeApp(&demo);
+    os.removeDriver(&driver);
+    return r == Ok ? os.exitStatus : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,22 +261,7 @@ int main(int argc, char** argv) {
     }
     // The player's rule for where the production is read and the log written.
     settlePlaces();
-    tellLogPlaceOnFailure("quillon-studio");
     // Ctrl-C, SIGTERM and SIGHUP end the run as Escape does.
     platform::catchQuitSignals();
-
-    Os os;
-    StudioDriver driver(options.width, options.height);
-    StudioDemo demo(driver, options.at);
-    os.addApp(&demo);
-    os.addDriver(&driver);
-    driver.enable();
-    // The demo ends the process itself (status 0) when the run ends; run
-    // returns only when the run could not start.
-    ErrorCode r = os.run();
-    logPrintf("%s\r\n", errorText(r));
-    std::fprintf(stderr, "quillon-studio: %s\n", errorText(r));
-    os.removeApp(&demo);
-    os.removeDriver(&driver);
-    return 1;
+    return endWithLogPlace("quillon-studio", studio(options));
 }
