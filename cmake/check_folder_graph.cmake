@@ -1,14 +1,44 @@
-# The folder graph check: fails when a file of a portable folder includes a
-# header of a folder that folder may not include. Run by the build (see
-# QUILLON_FOLDER_GRAPH in CMakeLists.txt) as
+# The folder graph check: fails when a file of a folder includes a header of
+# a folder that folder may not include, or a system or third-party header
+# (<...>) that it may not see. Run by the build (see QUILLON_FOLDER_GRAPH
+# and QUILLON_FOLDER_HEADERS in CMakeLists.txt) as
 #   cmake -DSOURCE_DIR=... -DGRAPH="kernel=platform|gl=kernel,platform|..."
+#         -DHEADERS="platform/posix=*|modules=GL/gl.h,jpeglib.h|..."
 #         [-DSTAMP=file] -P check_folder_graph.cmake
-# Each entry names a folder and the folders it may include besides itself.
-# Project includes are written from the source root ("kernel/os.h"), so the
-# first part of the path names the folder.
+# Each GRAPH entry names a folder and the folders it may include besides
+# itself. Project includes are written from the source root ("kernel/os.h"),
+# so the first part of the path names the folder. Each HEADERS entry names
+# a folder (or a folder below one, as platform/posix) and the <...> headers
+# its files may include besides the C++ standard library's own (no dot, no
+# slash in the name); the longest entry holding a file rules it; "x*" is
+# every header whose name starts with x, "*" any header.
 cmake_minimum_required(VERSION 3.20)
 string(REPLACE "|" ";" entries "${GRAPH}")
+string(REPLACE "|" ";" header_entries "${HEADERS}")
 set(failures "")
+
+# Whether header may be included by a file ruled by the patterns.
+function(header_allowed header patterns result)
+  set(${result} FALSE PARENT_SCOPE)
+  if(NOT header MATCHES "[./]")
+    set(${result} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  foreach(pattern IN LISTS patterns)
+    if(pattern MATCHES "\\*$")
+      string(REGEX REPLACE "\\*$" "" prefix "${pattern}")
+      string(FIND "${header}" "${prefix}" at)
+      if(at EQUAL 0)
+        set(${result} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    elseif(header STREQUAL pattern)
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 foreach(entry IN LISTS entries)
   string(REPLACE "=" ";" parts "${entry}")
   list(GET parts 0 folder)
@@ -19,23 +49,61 @@ foreach(entry IN LISTS entries)
     string(REPLACE "," ";" deps "${deps}")
     list(APPEND allowed ${deps})
   endif()
+  list(REMOVE_ITEM allowed "${folder}")
+  string(REPLACE ";" " " may "${allowed}")
+  list(APPEND allowed "${folder}")
   file(GLOB_RECURSE files "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
   foreach(file IN LISTS files)
+    file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
     file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^/\"]+/")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^/\"]+)/.*" "\\1" target "${line}")
       if(NOT target IN_LIST allowed)
-        file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
-        list(REMOVE_ITEM allowed "${folder}")
-        string(REPLACE ";" " " may "${allowed}")
         string(APPEND failures "  ${name} includes ${target}/; ${folder}/ may include only: ${may}\n")
-        list(APPEND allowed "${folder}")
+      endif()
+    endforeach()
+
+    # The headers entry that rules this file: the longest folder holding it.
+    set(rule "")
+    set(rule_length -1)
+    set(patterns "")
+    foreach(header_entry IN LISTS header_entries)
+      string(REGEX REPLACE "=.*" "" place "${header_entry}")
+      string(LENGTH "${place}" length)
+      string(LENGTH "${name}" name_length)
+      if(NOT name_length GREATER length)
+        continue()
+      endif()
+      string(SUBSTRING "${name}" 0 ${length} start)
+      string(SUBSTRING "${name}" ${length} 1 after)
+      if(start STREQUAL place AND after STREQUAL "/" AND length GREATER rule_length)
+        set(rule "${place}")
+        set(rule_length ${length})
+        string(REGEX REPLACE "^[^=]*=" "" patterns "${header_entry}")
+        string(REPLACE "," ";" patterns "${patterns}")
+      endif()
+    endforeach()
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]+>")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>.*" "\\1" header "${line}")
+      header_allowed("${header}" "${patterns}" ok)
+      if(NOT ok)
+        if(patterns)
+          string(REPLACE ";" " " list "${patterns}")
+          set(may_see "the C++ standard library and ${list}")
+        else()
+          set(may_see "the C++ standard library only")
+        endif()
+        if(rule STREQUAL "")
+          set(rule "${folder}")
+        endif()
+        string(APPEND failures "  ${name} includes <${header}>; ${rule}/ may include ${may_see}\n")
       endif()
     endforeach()
   endforeach()
 endforeach()
 if(failures)
-  message(FATAL_ERROR "Backwards includes (the folder graph is in CMakeLists.txt):\n${failures}")
+  message(FATAL_ERROR "Includes against the folder graph (in CMakeLists.txt):\n${failures}")
 endif()
 if(STAMP)
   file(TOUCH "${STAMP}")
