@@ -129,10 +129,7 @@ int playChild(double seconds, int width, int height) {
     Os os;
     SyncDriver driver(int32_t(seconds * 1000), width, height);
     SyncDemo demo;
-    os.addApp(&demo);
-    os.addDriver(&driver);
-    driver.enable();
-    ErrorCode r = os.run();
+    const ErrorCode r = os.runWith(demo, driver);
     if (r == Ok) return os.exitStatus;
     std::fprintf(stderr, "avsync: the production did not start: %s\n", errorText(r));
     return 1;

@@ -204,14 +204,10 @@ int runProduction(int width, int height, const Sampling& sampling, Observer& obs
     BenchDriver driver(width, height, observer);
     BenchDemo demo(sampleTimes(sampling), observer, driver);
     demo.wrapper = wrapper;
-    os.addApp(&demo);
-    os.addDriver(&driver);
-    driver.enable();
-    ErrorCode r = os.run();
-    if (r != Ok) std::fprintf(stderr, "the production did not start: %s\n", errorText(r));
-    os.removeApp(&demo);
-    os.removeDriver(&driver);
-    return r == Ok ? os.exitStatus : 1;
+    const ErrorCode r = os.runWith(demo, driver);
+    if (r == Ok) return os.exitStatus;
+    std::fprintf(stderr, "the production did not start: %s\n", errorText(r));
+    return 1;
 }
 
 std::string programFolder() {

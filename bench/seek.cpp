@@ -67,11 +67,8 @@ int child(float at) {
     bench::BenchDriver driver(kWidth, kHeight, observer);
     SeekDemo demo(at);
     observer.demo = &demo;
-    os.addApp(&demo);
-    os.addDriver(&driver);
-    driver.enable();
     // The frame's observer ends the run.
-    return os.run() == Ok ? os.exitStatus : 1;
+    return os.runWith(demo, driver) == Ok ? os.exitStatus : 1;
 }
 
 }  // namespace

@@ -81,6 +81,16 @@ ErrorCode Os::run() {
     return Ok;
 }
 
+ErrorCode Os::runWith(App& app, Driver& driver) {
+    addApp(&app);
+    addDriver(&driver);
+    driver.enable();
+    const ErrorCode r = run();
+    removeApp(&app);
+    removeDriver(&driver);
+    return r;
+}
+
 ErrorCode Os::startRun() {
     selectDriver();
     if (!current) {
@@ -132,7 +142,7 @@ bool Os::runFrame() {
     if (quitting()) return false;
     for (uint32_t i = 0; i < apps.count(); ++i)
         if (apps[i]->updateEnabled) apps[i]->update();
-    if (quitting() || driver->beginFrame() || quitting()) return false;
+    if (quitting() || driver->beginFrame()) return false;
     for (uint32_t i = apps.count(); i-- > 0;)
         if (apps[i]->renderEnabled) apps[i]->render();
     if (quitting() || driver->endFrame() || quitting()) return false;

@@ -141,8 +141,8 @@ public:
     virtual void playVideo(const char* ignored) = 0;
 
     // Asks the program to end: a run ends after the step under way, and the
-    // entry point returns status (the setup dialog's "Quit" asks with 0).
-    // The first request's status stands.
+    // entry point returns status. The first request's status stands. (The
+    // setup dialog's "Quit" sets quitRequested itself: status 0.)
     void requestQuit(int status);
 
     PtrList<SetupPage> pages;
@@ -180,6 +180,9 @@ public:
     // end (an application's poll, the driver, a quit request or a quit
     // signal); stopRun is the teardown.
     ErrorCode run();
+    // A tool's run, with no setup dialog: registers app and driver (the
+    // driver enabled), runs, and takes both away again.
+    ErrorCode runWith(App& app, Driver& driver);
     ErrorCode startRun();
     bool runFrame();
     void stopRun();

@@ -105,13 +105,8 @@ private:
         driver.height = height;
         driver.colorBits = 32;
         driver.fullscreen = false;
-        os.addApp(&demo);
-        os.addDriver(&driver);
-        driver.enable();
-        if (os.run() == Ok) status = os.exitStatus;
+        if (os.runWith(demo, driver) == Ok) status = os.exitStatus;
         else std::printf("run returned an error\n");
-        os.removeApp(&demo);
-        os.removeDriver(&driver);
     }
     std::fflush(stdout);
     std::_Exit(status);

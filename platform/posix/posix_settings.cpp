@@ -154,20 +154,6 @@ void removeStaleTemporaries(const std::string& path) {
 
 }  // namespace
 
-SettingsRead readSettingNumber(SettingsRoot root, const std::string& key, const std::string& name, int32_t& value,
-                               std::string* why) {
-    const std::string path = keyFile(root, key, why);
-    if (path.empty()) return SettingsRead::Failed;
-    file::Contents contents;
-    switch (load(path, contents, why, &name)) {
-        case Load::Missing: return SettingsRead::NoKey;
-        case Load::Failed: return SettingsRead::Failed;
-        case Load::Loaded: break;
-    }
-    const std::string* stored = file::find(contents.values, name);
-    return stored && file::parseNumber(*stored, value) ? SettingsRead::Found : SettingsRead::Absent;
-}
-
 SettingsRead readSettingText(SettingsRoot root, const std::string& key, const std::string& name, std::string& value,
                              std::string* why) {
     const std::string path = keyFile(root, key, why);
@@ -183,6 +169,14 @@ SettingsRead readSettingText(SettingsRoot root, const std::string& key, const st
     if (!stored) return SettingsRead::Absent;
     value = *stored;
     return SettingsRead::Found;
+}
+
+SettingsRead readSettingNumber(SettingsRoot root, const std::string& key, const std::string& name, int32_t& value,
+                               std::string* why) {
+    std::string text;
+    const SettingsRead result = readSettingText(root, key, name, text, why);
+    if (result != SettingsRead::Found) return result;
+    return file::parseNumber(text, value) ? SettingsRead::Found : SettingsRead::Absent;
 }
 
 bool writeSettingNumbers(SettingsRoot root, const std::string& key, const std::vector<NamedNumber>& values,

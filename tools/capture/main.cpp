@@ -89,20 +89,13 @@ int runCapture(const CaptureOptions& options) {
     Os os;
     CaptureDemo demo(capture);
     CaptureDriver driver(capture, options.width, options.height);
-    os.addApp(&demo);
-    os.addDriver(&driver);
-    driver.enable();
-    ErrorCode r = os.run();
-    if (r != Ok) {
-        logPrintf("%s\r\n", errorText(r));
-        std::fprintf(stderr, "quillon-capture: %s\n", errorText(r));
-    }
-    // The teardown has completed the file; a run that could not start
-    // completes it here.
-    int status = capture.finish(r == Ok ? os.exitStatus : 1, r == Ok ? "the run ended" : "the run could not start");
-    os.removeApp(&demo);
-    os.removeDriver(&driver);
-    return r == Ok ? status : 1;
+    const ErrorCode r = os.runWith(demo, driver);
+    // The run's teardown has completed the file; finish gives its status.
+    if (r == Ok) return capture.finish(os.exitStatus, "the run ended");
+    logPrintf("%s\r\n", errorText(r));
+    std::fprintf(stderr, "quillon-capture: %s\n", errorText(r));
+    capture.finish(1, "the run could not start");
+    return 1;
 }
 
 }  // namespace

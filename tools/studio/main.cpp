@@ -232,17 +232,11 @@ int studio(const StudioOptions& options) {
     Os os;
     StudioDriver driver(options.width, options.height);
     StudioDemo demo(driver, options.at);
-    os.addApp(&demo);
-    os.addDriver(&driver);
-    driver.enable();
-    ErrorCode r = os.run();
-    if (r != Ok) {
-        logPrintf("%s\r\n", errorText(r));
-        std::fprintf(stderr, "quillon-studio: %s\n", errorText(r));
-    }
-    os.removeApp(&demo);
-    os.removeDriver(&driver);
-    return r == Ok ? os.exitStatus : 1;
+    const ErrorCode r = os.runWith(demo, driver);
+    if (r == Ok) return os.exitStatus;
+    logPrintf("%s\r\n", errorText(r));
+    std::fprintf(stderr, "quillon-studio: %s\n", errorText(r));
+    return 1;
 }
 
 }  // namespace
