@@ -4,8 +4,6 @@
 // effect for the loading picture and the OpenGL driver.
 #include "demo/demo.h"
 
-#include <GL/gl.h>
-
 #include <cstdlib>
 
 #include "demo/curves.h"
@@ -13,6 +11,7 @@
 #include "fx/random.h"
 #include "fx/texture_effects.h"
 #include "gl/gl_driver.h"
+#include "platform/opengl.h"
 #include "sound/music.h"
 
 Demo::~Demo() { delete music; }
