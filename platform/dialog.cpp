@@ -1,5 +1,5 @@
 // The dialog model of platform/dialog.h: control state in memory, messages
-// to the procedures, and the choice of drawing backend (GTK or headless).
+// to the procedures, and the choice between the drawing backend and none.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -88,7 +88,7 @@ Dialog* createDialog(const DialogTemplate& t, Dialog* parent, DialogProcedure pr
     if (!headless) {
         // Child dialogs are drawn where their parent is.
         bool drawn = d->parent ? d->parent->view != nullptr : true;
-        if (drawn) d->view = createGtkView(d);
+        if (drawn) d->view = createDrawingView(d);
         if (!d->view && !d->parent) {
             errorCode = kErrorNoDisplay;
             tellNoDisplay();
@@ -263,6 +263,8 @@ int tabSelection(const Dialog* d, int id) { return comboSelection(d, id); }
 Rect tabDisplayArea(const Dialog* d, int id) {
     const Control* c = find(d, id);
     if (!c) return {};
+    Rect area;
+    if (d->view && d->view->tabDisplayArea(*c, area)) return area;
     Rect r = c->rect;
     return {r.x + kTabFrame, r.y + kTabStrip, std::max(0, r.width - 2 * kTabFrame),
             std::max(0, r.height - kTabStrip - kTabFrame)};
@@ -370,7 +372,7 @@ void showDialogStep(Dialog* d, double untilSeconds) {
 }
 
 bool pumpDialogEvent() {
-    if (!headless) return pumpGtkEvent();
+    if (!headless) return pumpDrawingEvent();
     if (!simulatedUser) return false;
     auto user = simulatedUser;  // the user may replace itself
     user();
