@@ -88,7 +88,7 @@ Dialog* createDialog(const DialogTemplate& t, Dialog* parent, DialogProcedure pr
     if (!headless) {
         // Child dialogs are drawn where their parent is.
         bool drawn = d->parent ? d->parent->view != nullptr : true;
-        if (drawn) d->view = createDrawingView(d);
+        if (drawn) d->view = createDrawnView(d);
         if (!d->view && !d->parent) {
             errorCode = kErrorNoDisplay;
             tellNoDisplay();
@@ -372,7 +372,7 @@ void showDialogStep(Dialog* d, double untilSeconds) {
 }
 
 bool pumpDialogEvent() {
-    if (!headless) return pumpDrawingEvent();
+    if (!headless) return pumpDrawnEvent();
     if (!simulatedUser) return false;
     auto user = simulatedUser;  // the user may replace itself
     user();

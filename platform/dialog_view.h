@@ -76,8 +76,8 @@ public:
 // (platform/gtk/), the system's own dialogs on Windows (platform/win32/).
 // A view for the dialog, or null when no display can be opened (top-level)
 // or the parent is not drawn (child).
-std::unique_ptr<DialogView> createDrawingView(Dialog* dialog);
+std::unique_ptr<DialogView> createDrawnView(Dialog* dialog);
 // Handles at most one pending event of the backend; never waits.
-bool pumpDrawingEvent();
+bool pumpDrawnEvent();
 
 }  // namespace platform

@@ -524,14 +524,14 @@ void GtkView::showStep(double untilSeconds) {
 
 }  // namespace
 
-std::unique_ptr<DialogView> createDrawingView(Dialog* dialog) {
+std::unique_ptr<DialogView> createDrawnView(Dialog* dialog) {
     if (!ensureGtk()) return nullptr;
     auto view = std::make_unique<GtkView>(dialog);
     if (!view->build()) return nullptr;
     return view;
 }
 
-bool pumpDrawingEvent() {
+bool pumpDrawnEvent() {
     if (!gtkReady || !g_main_context_pending(nullptr)) return false;
     g_main_context_iteration(nullptr, FALSE);
     return true;

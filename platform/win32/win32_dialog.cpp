@@ -581,12 +581,12 @@ INT_PTR Win32View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-std::unique_ptr<DialogView> createDrawingView(Dialog* dialog) {
+std::unique_ptr<DialogView> createDrawnView(Dialog* dialog) {
     auto view = std::make_unique<Win32View>(dialog);
     if (!view->build()) return nullptr;
     return view;
 }
 
-bool pumpDrawingEvent() { return pumpThreadMessage(); }
+bool pumpDrawnEvent() { return pumpThreadMessage(); }
 
 }  // namespace platform
