@@ -8,5 +8,13 @@
 // epoxy_has_gl_extension() before calling what a context may lack.
 #pragma once
 #include <epoxy/gl.h>
-// After epoxy/gl.h, whose definitions GLU's header then uses.
+// After epoxy/gl.h, whose definitions GLU's header then uses. The Windows
+// one also names the system's calling convention for its callbacks, which
+// only the system's headers define.
+#if defined(_WIN32) && !defined(CALLBACK)
+#define CALLBACK __stdcall
 #include <GL/glu.h>
+#undef CALLBACK
+#else
+#include <GL/glu.h>
+#endif
