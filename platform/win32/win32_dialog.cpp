@@ -31,6 +31,7 @@
 
 #include "platform/dialog_view.h"
 #include "platform/win32/win32_messages.h"
+#include "platform/win32/win32_text.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -40,21 +41,7 @@ namespace {
 const wchar_t* const kDialogFace = L"MS Sans Serif";
 constexpr WORD kDialogPoints = 8;
 
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
-    return out;
-}
 
-std::string narrow(const std::wstring& text) {
-    if (text.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
 
 // An edit control breaks lines at CR LF only.
 std::string withCrLf(const std::string& text) {
@@ -171,7 +158,7 @@ std::vector<uint8_t> buildTemplate(const DialogTemplate& t) {
     w.word(uint16_t(t.height));
     w.word(0);  // no menu
     w.word(0);  // the dialog class
-    w.text(wide(t.caption ? t.caption : ""));
+    w.text(wideText(t.caption ? t.caption : ""));
     w.word(kDialogPoints);
     w.word(FW_NORMAL);
     w.word(0);  // not italic, default character set
@@ -197,7 +184,7 @@ std::vector<uint8_t> buildTemplate(const DialogTemplate& t) {
             w.text(cls.name);
         }
         bool titled = c.kind != ControlKind::Tabs && c.kind != ControlKind::ComboBox;
-        w.text(titled && c.text ? wide(c.text) : std::wstring());
+        w.text(titled && c.text ? wideText(c.text) : std::wstring());
         w.word(0);  // no creation data
     }
     w.patchWord(count, uint16_t(t.controlCount));
@@ -370,20 +357,20 @@ void Win32View::applyState(Item& item, const Control& c) {
     switch (c.kind) {
         case ControlKind::PushButton:
         case ControlKind::Label: {
-            std::wstring text = wide(c.text);
+            std::wstring text = wideText(c.text);
             if (windowText(h) != text) SetWindowTextW(h, text.c_str());
             break;
         }
         case ControlKind::CheckBox:
         case ControlKind::AutoCheckBox: {
-            std::wstring text = wide(c.text);
+            std::wstring text = wideText(c.text);
             if (windowText(h) != text) SetWindowTextW(h, text.c_str());
             WPARAM state = c.checked ? BST_CHECKED : BST_UNCHECKED;
             if (SendMessageW(h, BM_GETCHECK, 0, 0) != LRESULT(state)) SendMessageW(h, BM_SETCHECK, state, 0);
             break;
         }
         case ControlKind::Edit: {
-            std::wstring text = wide(withCrLf(c.text));
+            std::wstring text = wideText(withCrLf(c.text));
             if (windowText(h) != text) SetWindowTextW(h, text.c_str());
             break;
         }
@@ -407,7 +394,7 @@ void Win32View::applyState(Item& item, const Control& c) {
     if (!sameFont(item.shownFont, c.font)) {
         HFONT font = nullptr;
         if (c.font.set) {
-            std::wstring face = wide(c.font.face);
+            std::wstring face = wideText(c.font.face);
             font = CreateFontW(c.font.height, c.font.width, 0, 0, c.font.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                                face.empty() ? nullptr : face.c_str());
@@ -435,13 +422,13 @@ void Win32View::itemsChanged(const Control& c) {
     if (c.kind == ControlKind::ComboBox) {
         SendMessageW(h, CB_RESETCONTENT, 0, 0);
         for (const std::string& entry : c.items) {
-            std::wstring text = wide(entry);
+            std::wstring text = wideText(entry);
             SendMessageW(h, CB_ADDSTRING, 0, LPARAM(text.c_str()));
         }
     } else if (c.kind == ControlKind::Tabs) {
         SendMessageW(h, TCM_DELETEALLITEMS, 0, 0);
         for (size_t i = 0; i < c.items.size(); ++i) {
-            std::wstring text = wide(c.items[i]);
+            std::wstring text = wideText(c.items[i]);
             TCITEMW tab{};
             tab.mask = TCIF_TEXT;
             tab.pszText = text.data();
@@ -469,7 +456,7 @@ void Win32View::focused(const Control& c) {
 void Win32View::dialogChanged() {
     Dialog* d = dialog_;
     if (d->title != shownTitle_) {
-        SetWindowTextW(window_, wide(d->title).c_str());
+        SetWindowTextW(window_, wideText(d->title).c_str());
         shownTitle_ = d->title;
     }
     if (!sameRect(d->rect, shownRect_)) {
@@ -547,7 +534,7 @@ INT_PTR Win32View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                     return TRUE;
                 case ControlKind::Edit:
                     if (code == EN_CHANGE) {
-                        std::string text = narrow(windowText(reinterpret_cast<HWND>(lParam)));
+                        std::string text = utf8Text(windowText(reinterpret_cast<HWND>(lParam)));
                         if (text != c->text) userType(d, id, text.c_str());
                     }
                     return TRUE;

@@ -17,27 +17,11 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/win32/win32_text.h"
 
 namespace platform {
 
 namespace {
-
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
-    return out;
-}
-
-std::string narrow(const wchar_t* text) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.resize(size_t(n - 1));
-    return out;
-}
 
 // The POSIX number of a system error, as files.h promises in errno.
 int errnoOf(DWORD error) {
@@ -152,7 +136,7 @@ const char* fileKindName(FileKind kind) {
 FileStatus fileStatus(const std::string& path) {
     FileStatus status;
     // No access asked: attributes only, for files, folders and devices alike.
-    HANDLE handle = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    HANDLE handle = CreateFileW(wideText(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         status.error = path.empty() ? ENOENT : errnoOf(GetLastError());
@@ -189,7 +173,7 @@ std::string openFailureText(int error) {
 
 std::FILE* openFile(const std::string& path, OpenMode mode, std::string* why) {
     const bool append = mode == OpenMode::Append;
-    HANDLE handle = CreateFileW(wide(path).c_str(), append ? FILE_APPEND_DATA : GENERIC_READ,
+    HANDLE handle = CreateFileW(wideText(path).c_str(), append ? FILE_APPEND_DATA : GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 append ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -260,7 +244,7 @@ bool readFile(const std::string& path, std::string& contents, uint64_t maxBytes,
 
 bool replaceFile(const std::string& path, const std::string& contents, std::string* why) {
     const std::string temporary = path + ".tmp." + std::to_string(GetCurrentProcessId());
-    const std::wstring wideTemporary = wide(temporary);
+    const std::wstring wideTemporary = wideText(temporary);
     HANDLE handle = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -270,7 +254,7 @@ bool replaceFile(const std::string& path, const std::string& contents, std::stri
     bool ok = writeAll(handle, contents) && FlushFileBuffers(handle);
     DWORD error = GetLastError();
     CloseHandle(handle);
-    if (ok && !renameOver(wideTemporary, wide(path), error)) ok = false;
+    if (ok && !renameOver(wideTemporary, wideText(path), error)) ok = false;
     if (!ok) {
         errno = errnoOf(error);
         say(why, openFailureText(errno));
@@ -284,20 +268,20 @@ bool makeFolders(const std::string& path) {
     if (fileStatus(path).kind == FileKind::Folder) return true;
     std::string parent = parentFolder(path);
     if (!parent.empty() && parent != path && !makeFolders(parent)) return false;
-    if (CreateDirectoryW(wide(path).c_str(), nullptr)) return true;
+    if (CreateDirectoryW(wideText(path).c_str(), nullptr)) return true;
     failWithLastError();
     return fileStatus(path).kind == FileKind::Folder;
 }
 
 bool removeFile(const std::string& path) {
-    if (DeleteFileW(wide(path).c_str())) return true;
+    if (DeleteFileW(wideText(path).c_str())) return true;
     failWithLastError();
     return false;
 }
 
 bool renameFile(const std::string& from, const std::string& to) {
     DWORD error = 0;
-    if (renameOver(wide(from), wide(to), error)) return true;
+    if (renameOver(wideText(from), wideText(to), error)) return true;
     errno = errnoOf(error);
     return false;
 }
@@ -305,11 +289,11 @@ bool renameFile(const std::string& from, const std::string& to) {
 std::vector<std::string> listFolder(const std::string& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW(wide(joinPath(folder.empty() ? "." : folder, "*")).c_str(), &entry);
+    HANDLE find = FindFirstFileW(wideText(joinPath(folder.empty() ? "." : folder, "*")).c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
         if (std::wcscmp(entry.cFileName, L".") == 0 || std::wcscmp(entry.cFileName, L"..") == 0) continue;
-        names.push_back(narrow(entry.cFileName));
+        names.push_back(utf8Text(entry.cFileName));
     } while (FindNextFileW(find, &entry));
     FindClose(find);
     return names;

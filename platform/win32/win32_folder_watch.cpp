@@ -4,20 +4,9 @@
 #include <windows.h>
 
 #include "platform/folder_watch.h"
+#include "platform/win32/win32_text.h"
 
 namespace platform {
-
-namespace {
-
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
-    return out;
-}
-
-}  // namespace
 
 struct FolderWatch::State {
     HANDLE notification = INVALID_HANDLE_VALUE;
@@ -31,7 +20,7 @@ FolderWatch::~FolderWatch() = default;
 
 bool FolderWatch::open(const std::string& folder) {
     state_.reset();
-    HANDLE h = FindFirstChangeNotificationW(wide(folder).c_str(), TRUE,
+    HANDLE h = FindFirstChangeNotificationW(wideText(folder).c_str(), TRUE,
                                             FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
                                                 FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE);
     if (h == INVALID_HANDLE_VALUE) return false;

@@ -10,31 +10,16 @@
 #include <vector>
 
 #include "platform/places.h"
+#include "platform/win32/win32_text.h"
 
 namespace platform {
 
 namespace {
 
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
-    return out;
-}
-
-std::string narrow(const std::wstring& text) {
-    if (text.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 std::string knownFolder(REFKNOWNFOLDERID id) {
     wchar_t* path = nullptr;
     std::string out;
-    if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK && path) out = narrow(path);
+    if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK && path) out = utf8Text(path);
     CoTaskMemFree(path);
     return out;
 }
@@ -52,7 +37,7 @@ std::string executablePath() {
     for (;;) {
         DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
         if (n == 0) return {};
-        if (n < buffer.size()) return narrow(std::wstring(buffer.data(), n));
+        if (n < buffer.size()) return utf8Text(std::wstring(buffer.data(), n));
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -63,13 +48,13 @@ std::string currentFolder() {
     std::wstring buffer(n, L'\0');
     n = GetCurrentDirectoryW(n, buffer.data());
     buffer.resize(n);
-    return narrow(buffer);
+    return utf8Text(buffer);
 }
 
-bool changeFolder(const std::string& folder) { return SetCurrentDirectoryW(wide(folder).c_str()) != FALSE; }
+bool changeFolder(const std::string& folder) { return SetCurrentDirectoryW(wideText(folder).c_str()) != FALSE; }
 
 bool environmentValue(const std::string& name, std::string& value) {
-    std::wstring key = wide(name);
+    std::wstring key = wideText(name);
     SetLastError(0);
     DWORD n = GetEnvironmentVariableW(key.c_str(), nullptr, 0);
     if (n == 0) {
@@ -80,14 +65,14 @@ bool environmentValue(const std::string& name, std::string& value) {
     std::wstring buffer(n, L'\0');
     n = GetEnvironmentVariableW(key.c_str(), buffer.data(), n);
     buffer.resize(n);
-    value = narrow(buffer);
+    value = utf8Text(buffer);
     return true;
 }
 
 // Through the C library, which keeps its own copy for getenv and updates
 // the process's with it.
 bool setEnvironmentValue(const std::string& name, const std::string& value) {
-    return _wputenv_s(wide(name).c_str(), wide(value).c_str()) == 0;
+    return _wputenv_s(wideText(name).c_str(), wideText(value).c_str()) == 0;
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/process.h"
+#include "platform/win32/win32_text.h"
 
 namespace platform {
 
@@ -25,13 +26,6 @@ DWORD WINAPI threadStart(void* data) {
     return 0;
 }
 
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
-    return out;
-}
 
 // One word of a command line: as it is when it needs no quotes, else in
 // double quotes with the backslashes before a quote (and before the closing
@@ -82,7 +76,7 @@ bool startProgram(const std::vector<std::string>& words) {
     std::wstring line;
     for (const std::string& word : words) {
         if (!line.empty()) line += L' ';
-        line += quoted(wide(word));
+        line += quoted(wideText(word));
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -99,7 +93,7 @@ bool startProgram(const std::vector<std::string>& words) {
 const char* defaultBrowserCommand() { return "explorer"; }
 
 void playVideo(const std::string& file) {
-    std::wstring path = wide(file);
+    std::wstring path = wideText(file);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS;

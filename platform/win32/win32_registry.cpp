@@ -5,30 +5,17 @@
 
 #include <vector>
 
+#include "platform/win32/win32_text.h"
+
 namespace platform {
 
 namespace {
 
-std::wstring wide(const char* text) {
-    if (!text || !*text) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring out(size_t(n > 0 ? n : 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
-    out.resize(out.size() - 1);
-    return out;
-}
-
-std::string narrow(const wchar_t* text, size_t length) {
-    if (!length) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, int(length), out.data(), n, nullptr, nullptr);
-    return out;
-}
+std::wstring wideOf(const char* text) { return wideText(text ? text : ""); }
 
 // Opens the key under HKEY_CURRENT_USER, creating it when missing.
 HKEY openOrCreate(const char* key, REGSAM access, bool* created) {
-    std::wstring path = wide(key);
+    std::wstring path = wideOf(key);
     HKEY handle = nullptr;
     DWORD disposition = 0;
     if (path.empty() || RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
@@ -46,7 +33,7 @@ void storeNumber(HKEY key, const std::wstring& name, int32_t value) {
 }  // namespace
 
 int32_t readRegistryNumber(const char* key, const char* name, int32_t defaultValue) {
-    std::wstring valueName = wide(name);
+    std::wstring valueName = wideOf(name);
     if (valueName.empty()) return defaultValue;
     bool created = false;
     HKEY handle = openOrCreate(key, KEY_READ | KEY_WRITE, &created);
@@ -66,7 +53,7 @@ int32_t readRegistryNumber(const char* key, const char* name, int32_t defaultVal
 }
 
 void writeRegistryNumber(const char* key, const char* name, int32_t value) {
-    std::wstring valueName = wide(name);
+    std::wstring valueName = wideOf(name);
     if (valueName.empty()) return;
     HKEY handle = openOrCreate(key, KEY_WRITE, nullptr);
     if (!handle) return;
@@ -75,7 +62,7 @@ void writeRegistryNumber(const char* key, const char* name, int32_t value) {
 }
 
 bool readRegistryText(RegistryRoot root, const char* key, const char* name, std::string& text) {
-    std::wstring path = wide(key), valueName = wide(name);
+    std::wstring path = wideOf(key), valueName = wideOf(name);
     HKEY handle = nullptr;
     if (RegOpenKeyExW(root == RegistryRoot::Classes ? HKEY_CLASSES_ROOT : HKEY_CURRENT_USER, path.c_str(), 0,
                       KEY_READ, &handle) != ERROR_SUCCESS)
@@ -91,7 +78,7 @@ bool readRegistryText(RegistryRoot root, const char* key, const char* name, std:
     if (!ok) return false;
     size_t length = 0;
     while (length < buffer.size() && buffer[length]) ++length;  // stored with or without its terminator
-    text = narrow(buffer.data(), length);
+    text = utf8Text(buffer.data(), length);
     return true;
 }
 

@@ -11,26 +11,11 @@
 #include <vector>
 
 #include "platform/settings_store.h"
+#include "platform/win32/win32_text.h"
 
 namespace platform {
 
 namespace {
-
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
-    return out;
-}
-
-std::string narrow(const wchar_t* text, size_t length) {
-    if (!length) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, int(length), out.data(), n, nullptr, nullptr);
-    return out;
-}
 
 HKEY rootKey(SettingsRoot root) { return root == SettingsRoot::Classes ? HKEY_CLASSES_ROOT : HKEY_CURRENT_USER; }
 
@@ -41,7 +26,7 @@ std::string reason(SettingsRoot root, const std::string& key, LONG error) {
     wchar_t* message = nullptr;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                              nullptr, DWORD(error), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    std::string said = n ? narrow(message, n) : "error " + std::to_string(error);
+    std::string said = n ? utf8Text(message, n) : "error " + std::to_string(error);
     LocalFree(message);
     while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == '.')) said.pop_back();
     if (!said.empty() && said[0] >= 'A' && said[0] <= 'Z') said[0] = char(said[0] - 'A' + 'a');
@@ -54,7 +39,7 @@ void say(std::string* why, const std::string& text) {
 
 // Opens the key for reading: NoKey, Failed (with why), or Found with handle.
 SettingsRead openForReading(SettingsRoot root, const std::string& key, HKEY& handle, std::string* why) {
-    std::wstring path = wide(key);
+    std::wstring path = wideText(key);
     if (path.empty()) {
         say(why, "no key named");
         return SettingsRead::Failed;
@@ -76,7 +61,7 @@ SettingsRead readSettingNumber(SettingsRoot root, const std::string& key, const 
     SettingsRead opened = openForReading(root, key, handle, why);
     if (opened != SettingsRead::Found) return opened;
     DWORD type = 0, data = 0, size = sizeof data;
-    LONG r = RegQueryValueExW(handle, wide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+    LONG r = RegQueryValueExW(handle, wideText(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
     RegCloseKey(handle);
     if (r != ERROR_SUCCESS || type != REG_DWORD || size != sizeof data) return SettingsRead::Absent;
     value = int32_t(data);
@@ -88,7 +73,7 @@ SettingsRead readSettingText(SettingsRoot root, const std::string& key, const st
     HKEY handle = nullptr;
     SettingsRead opened = openForReading(root, key, handle, why);
     if (opened != SettingsRead::Found) return opened;
-    std::wstring valueName = wide(name);
+    std::wstring valueName = wideText(name);
     const wchar_t* n = valueName.empty() ? nullptr : valueName.c_str();
     DWORD type = 0, size = 0;
     bool ok = RegQueryValueExW(handle, n, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
@@ -100,7 +85,7 @@ SettingsRead readSettingText(SettingsRoot root, const std::string& key, const st
     if (!ok) return SettingsRead::Absent;
     size_t length = 0;
     while (length < buffer.size() && buffer[length]) ++length;  // stored with or without its terminator
-    value = narrow(buffer.data(), length);
+    value = utf8Text(buffer.data(), length);
     return SettingsRead::Found;
 }
 
@@ -112,13 +97,13 @@ bool writeSettingNumbers(SettingsRoot root, const std::string& key, const std::v
         return false;
     }
     HKEY handle = nullptr;
-    std::wstring path = wide(key);
+    std::wstring path = wideText(key);
     LONG r = path.empty() ? LONG(ERROR_INVALID_PARAMETER)
                           : RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                             KEY_WRITE, nullptr, &handle, nullptr);
     for (size_t i = 0; r == ERROR_SUCCESS && i < values.size(); ++i) {
         DWORD data = DWORD(values[i].value);
-        r = RegSetValueExW(handle, wide(values[i].name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+        r = RegSetValueExW(handle, wideText(values[i].name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
                            sizeof data);
     }
     if (handle) RegCloseKey(handle);
@@ -135,7 +120,7 @@ bool createSettingsKey(SettingsRoot root, const std::string& key, std::string* w
         return false;
     }
     HKEY handle = nullptr;
-    std::wstring path = wide(key);
+    std::wstring path = wideText(key);
     LONG r = path.empty() ? LONG(ERROR_INVALID_PARAMETER)
                           : RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                             KEY_WRITE, nullptr, &handle, nullptr);
