@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/files.h"
@@ -212,6 +213,54 @@ std::FILE* openFile(const std::string& path, OpenMode mode, std::string* why) {
         errno = saved;
     }
     return file;
+}
+
+int64_t openFileSize(std::FILE* file) {
+    HANDLE handle = file ? reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))) : INVALID_HANDLE_VALUE;
+    LARGE_INTEGER size;
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size))
+        return -1;
+    return size.QuadPart;
+}
+
+// A read at an offset moves the system's file position, which the C
+// library's own reads go on from: it is put back as it was, under a lock
+// for readers on other threads.
+int64_t readFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size) {
+    static std::mutex lock;
+    HANDLE handle = file ? reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))) : INVALID_HANDLE_VALUE;
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    LARGE_INTEGER here{}, zero{};
+    if (!SetFilePointerEx(handle, zero, &here, FILE_CURRENT)) {
+        failWithLastError();
+        return -1;
+    }
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    DWORD error = 0;
+    while (done < size) {
+        OVERLAPPED at{};
+        const uint64_t position = offset + done;
+        at.Offset = DWORD(position);
+        at.OffsetHigh = DWORD(position >> 32);
+        DWORD chunk = DWORD(std::min<size_t>(size - done, 1u << 30)), got = 0;
+        if (!ReadFile(handle, out + done, chunk, &got, &at)) {
+            error = GetLastError();
+            break;
+        }
+        if (got == 0) break;  // the end of the file
+        done += got;
+    }
+    SetFilePointerEx(handle, here, nullptr, FILE_BEGIN);
+    if (error && error != ERROR_HANDLE_EOF) {
+        errno = errnoOf(error);
+        return -1;
+    }
+    return int64_t(done);
 }
 
 bool readFile(const std::string& path, std::string& contents, uint64_t maxBytes, std::string* why) {

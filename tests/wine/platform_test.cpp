@@ -15,54 +15,55 @@
 #include "platform/dialog.h"
 #include "platform/dialog_readback.h"
 #include "platform/files.h"
-#include "platform/win32/win32_registry.h"
+#include "platform/settings_store.h"
 
 namespace {
 
 const char* const kKey = "Software\\Velmora\\QuillonTest";
 
-DWORD storedNumber(const char* name, DWORD* type) {
-    DWORD data = 0, size = sizeof data;
-    if (RegGetValueA(HKEY_CURRENT_USER, kKey, name, RRF_RT_ANY, type, &data, &size) != ERROR_SUCCESS) *type = REG_NONE;
-    return data;
-}
+using platform::SettingsRead;
+using platform::SettingsRoot;
 
-TEST(Registry, FirstReadSeedsTheNewKeyOnlyAndValuesRoundTrip) {
+TEST(SettingsStore, NumbersAreTheUsersOwnRegistryValues) {
     RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
-    EXPECT_EQ(platform::readRegistryNumber(kKey, "driver_sel", 0), 0);
-    DWORD type = 0;
-    storedNumber("driver_sel", &type);
-    EXPECT_EQ(type, DWORD(REG_DWORD)) << "the read that made the key stores its default";
-    EXPECT_EQ(platform::readRegistryNumber(kKey, "mode", 7), 7);
-    storedNumber("mode", &type);
-    EXPECT_EQ(type, DWORD(REG_NONE)) << "a later read of a missing value stores nothing";
-
-    for (int32_t value : {-1, 0, 24, INT32_MAX, INT32_MIN}) {
-        platform::writeRegistryNumber(kKey, "mode", value);
-        EXPECT_EQ(platform::readRegistryNumber(kKey, "mode", 5), value);
+    int32_t value = 5;
+    EXPECT_EQ(platform::readSettingNumber(SettingsRoot::Product, kKey, "mode", value), SettingsRead::NoKey);
+    std::string why;
+    ASSERT_TRUE(platform::writeSettingNumbers(SettingsRoot::Product, kKey,
+                                              {{"driver_sel", 0}, {"mode", -1}, {"zbuffer_bits", INT32_MAX}}, &why))
+        << why;
+    for (auto [name, stored] : {std::pair{"driver_sel", 0}, {"mode", -1}, {"zbuffer_bits", INT32_MAX}}) {
+        EXPECT_EQ(platform::readSettingNumber(SettingsRoot::Product, kKey, name, value), SettingsRead::Found);
+        EXPECT_EQ(value, stored) << name;
     }
-    EXPECT_EQ(storedNumber("mode", &type), DWORD(INT32_MIN));
+    DWORD type = 0, data = 0, size = sizeof data;
+    ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, kKey, "mode", RRF_RT_ANY, &type, &data, &size), ERROR_SUCCESS);
     EXPECT_EQ(type, DWORD(REG_DWORD));
+    EXPECT_EQ(data, 0xFFFFFFFFu);
 
-    // A value of another type, as a hand edit might leave, reads as the default.
+    // A value of another type, as a hand edit might leave, does not read.
     RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "fullscreen", REG_SZ, "0", 2);
-    EXPECT_EQ(platform::readRegistryNumber(kKey, "fullscreen", 1), 1);
+    EXPECT_EQ(platform::readSettingNumber(SettingsRoot::Product, kKey, "fullscreen", value), SettingsRead::Absent);
+    EXPECT_EQ(platform::readSettingNumber(SettingsRoot::Product, kKey, "texture_bits", value), SettingsRead::Absent);
     RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
 }
 
-TEST(Registry, TextIsReadWithoutMakingItsKey) {
-    const char* key = "Software\\Velmora\\QuillonTest\\shell\\open\\command";
-    RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
-    std::string text = "unchanged";
-    EXPECT_FALSE(platform::readRegistryText(platform::RegistryRoot::CurrentUser, key, nullptr, text));
-    HKEY handle = nullptr;
-    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &handle), ERROR_SUCCESS) << "the key was made";
+TEST(SettingsStore, TheSystemsTableOfProgramsIsReadNeverMade) {
+    // Made under the user's own classes, an empty key for web addresses
+    // would take the place of the system's browser.
+    const char* key = "QuillonTestScheme\\shell\\open\\command";
+    std::string text = "unchanged", why;
+    EXPECT_EQ(platform::readSettingText(SettingsRoot::Classes, key, "", text), SettingsRead::NoKey);
+    EXPECT_FALSE(platform::createSettingsKey(SettingsRoot::Classes, key, &why));
+    EXPECT_FALSE(platform::writeSettingNumbers(SettingsRoot::Classes, key, {{"x", 1}}));
+    EXPECT_EQ(platform::readSettingText(SettingsRoot::Classes, key, "", text), SettingsRead::NoKey);
+    EXPECT_EQ(text, "unchanged");
 
     const char command[] = "\"C:\\Browser\\browser.exe\" \"%1\"";
-    RegSetKeyValueA(HKEY_CURRENT_USER, key, nullptr, REG_SZ, command, sizeof command);
-    EXPECT_TRUE(platform::readRegistryText(platform::RegistryRoot::CurrentUser, key, "", text));
+    RegSetKeyValueA(HKEY_CLASSES_ROOT, key, nullptr, REG_SZ, command, sizeof command);
+    EXPECT_EQ(platform::readSettingText(SettingsRoot::Classes, key, "", text), SettingsRead::Found);
     EXPECT_EQ(text, command);
-    RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, "QuillonTestScheme");
 }
 
 class Files : public ::testing::Test {
@@ -126,6 +127,24 @@ TEST_F(Files, AppendAddsAndAReplacedFileIsWholeEvenWhileOpenForReading) {
     EXPECT_FALSE(platform::readFile(path, contents, 2, &why));
     EXPECT_EQ(why, "is more than 2 bytes");
     EXPECT_EQ(platform::listFolder(folder_).size(), 2u) << "the temporary file is gone";
+}
+
+TEST_F(Files, AReadAtAnOffsetLeavesTheStreamWhereItWas) {
+    const std::string path = folder_ + "/digits";
+    ASSERT_TRUE(platform::replaceFile(path, "0123456789"));
+    std::FILE* f = platform::openFile(path, platform::OpenMode::Read);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(platform::openFileSize(f), 10);
+    std::setvbuf(f, nullptr, _IONBF, 0);  // every read from the file itself
+    char head[3] = {}, middle[4] = {}, next[3] = {};
+    ASSERT_EQ(std::fread(head, 1, 2, f), 2u);
+    EXPECT_EQ(platform::readFileAt(f, 5, middle, 3), 3);
+    EXPECT_STREQ(middle, "567");
+    EXPECT_EQ(platform::readFileAt(f, 8, middle, 3), 2) << "fewer at the end";
+    EXPECT_EQ(platform::readFileAt(f, 20, middle, 3), 0);
+    ASSERT_EQ(std::fread(next, 1, 2, f), 2u);
+    EXPECT_STREQ(next, "23");
+    std::fclose(f);
 }
 
 TEST(Paths, WindowsPathsAndTheProgramsOwnAlike) {
