@@ -18,7 +18,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 endif
 
-.PHONY: deps build data run test sanitize fuzz fuzz-ci fuzz-long bench install package clean
+.PHONY: deps build data run test sanitize fuzz fuzz-ci fuzz-long bench install package windows test-windows clean
 
 deps:
 	@./tools/install-deps.sh
@@ -113,6 +113,19 @@ install: build data
 package: deps build data
 	@cd $(BUILD) && cpack -G DEB
 	@ls $(BUILD)/quillon_*.deb
+
+# The Windows programs, cross-built with mingw-w64 on libraries built from
+# Debian's own sources (cached in ~/.cache/quillon/windows, so only the first
+# run builds them), packed with the production into
+# $(BUILD)/windows/quillon-win64.zip. tools/windows/ says how.
+windows: deps build data
+	@./tools/windows/build.sh $(BUILD)/windows $(JOBS)
+
+# The Windows programs under Wine, each test in a Wine prefix of its own on
+# an X server of its own: the same frames as the Linux build, the setup
+# dialog and the registry, the studio and the asset check.
+test-windows: windows
+	cd $(BUILD)/windows && ctest --output-on-failure --timeout 900 -j$(JOBS)
 
 clean:
 	rm -rf $(BUILD) build-asan

@@ -43,7 +43,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -60,6 +59,7 @@
 #include "bench/production_run.h"
 #include "demo/script.h"
 #include "kernel/os.h"
+#include "platform/opengl.h"
 #include "sound/mp3_stream.h"
 #include "sound/music.h"
 

@@ -12,7 +12,6 @@
 // with N = 40 frames): each part's pixels per frame by fill kind, divided
 // by that kind's rate, is its bound, beside the mean frame time bench/frames
 // measured (frames.tsv beside this program; measured here when missing).
-#include <GL/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 
 #include "bench/measures.h"
 #include "modules/picture.h"
+#include "platform/opengl.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 // its post-processing, and raw with -r). Peak resident memory: ru_maxrss of
 // a child that plays the whole production (sampled every 1/4 s, part 30
 // with 20 frames).
-#include <GL/gl.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -34,6 +33,7 @@
 #include "modules/Loader3DS/scene3ds.h"
 #include "modules/picture.h"
 #include "modules/spline_path.h"
+#include "platform/opengl.h"
 #include "sound/music.h"
 
 extern char** environ;

@@ -1,9 +1,6 @@
 // The timed and probed runs, their child sides and the frame table file.
-#define GL_GLEXT_PROTOTYPES 1
 #include "bench/measures.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <strings.h>
 
 #include <chrono>
@@ -14,6 +11,7 @@
 #include <sstream>
 
 #include "demo/script.h"
+#include "platform/opengl.h"
 
 namespace bench {
 

@@ -1,7 +1,6 @@
 // The benchmarks' production run: sampled clock, timed frames, children.
 #include "bench/production_run.h"
 
-#include <GL/gl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include "demo/standard_effects.h"
 #include "kernel/os.h"
 #include "platform/null_sound.h"
+#include "platform/opengl.h"
 
 namespace bench {
 

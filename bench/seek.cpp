@@ -9,7 +9,6 @@
 //
 // A seek goes forward only, so each figure is one fresh child process
 // (load, seek, one frame); the best of N (3) is shown.
-#include <GL/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "bench/production_run.h"
+#include "platform/opengl.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 // effect for the loading picture and the OpenGL driver.
 #include "demo/demo.h"
 
-#include <GL/gl.h>
 
 #include "demo/curves.h"
 #include "demo/standard_effects.h"
 #include "fx/random.h"
 #include "fx/texture_effects.h"
+#include "platform/opengl.h"
 #include "sound/music.h"
 
 Demo::~Demo() { delete music; }

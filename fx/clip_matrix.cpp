@@ -1,7 +1,7 @@
 // The current clip matrix (see fx/clip_matrix.h).
 #include "fx/clip_matrix.h"
 
-#include <GL/gl.h>
+#include "platform/opengl.h"
 
 void currentClipMatrix(double clip[16]) {
     double projection[16], modelview[16];

@@ -3,9 +3,6 @@
 // from loadSharedTexture (modules/shared_loads.h); random draws from fx/random.h.
 #include "fx/geometry_effects.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +12,7 @@
 #include "fx/random.h"
 #include "fx/texture_effects.h"
 #include "modules/shared_loads.h"
+#include "platform/opengl.h"
 
 void drawSolidCube(float edge) {
     const float h = edge * 0.5f;

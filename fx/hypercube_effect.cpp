@@ -2,13 +2,11 @@
 // gluPerspective (libGLU).
 #include "fx/hypercube_effect.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cmath>
 #include <cstdio>
 
 #include "fx/pace.h"
+#include "platform/opengl.h"
 
 const Vector3 HypercubeEffect::kCorners[8] = {
     {1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}, {-1, -1, -1}, {-1, 1, -1}, {-1, 1, 1},

@@ -2,12 +2,11 @@
 // in OpenGL 1.1 immediate mode at the size of currentDriver.
 #include "fx/screen_effects.h"
 
-#include <GL/gl.h>
-
 #include <cstdint>
 #include <cstdio>
 
 #include "kernel/os.h"
+#include "platform/opengl.h"
 
 namespace {
 

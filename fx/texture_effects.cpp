@@ -2,7 +2,6 @@
 // (modules/shared_loads.h) and the screen size of currentDriver.
 #include "fx/texture_effects.h"
 
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "fx/random.h"
 #include "kernel/os.h"
 #include "modules/shared_loads.h"
+#include "platform/opengl.h"
 
 namespace {
 

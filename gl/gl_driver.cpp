@@ -1,13 +1,12 @@
 // GlDriver's window, context and frame.
 #include "gl/gl_driver.h"
 
-#include <GL/gl.h>
-
 #include <cstdlib>
 #include <cstring>
 
 #include "gl/composition.h"
 #include "platform/dialog.h"
+#include "platform/opengl.h"
 #include "platform/window.h"
 #include "kernel/resources.h"
 

@@ -1,8 +1,7 @@
 // The offscreen OpenGL driver: a window off the screen at the size asked for.
 #include "gl/offscreen_driver.h"
 
-#include <GL/gl.h>
-
+#include "platform/opengl.h"
 #include "platform/window.h"
 
 OffscreenGlDriver::OffscreenGlDriver(int w, int h) {

@@ -2,11 +2,10 @@
 // from libGLU; paths from modules/spline_path.h.
 #include "meshfx/camera_effect.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cmath>
 #include <cstdio>
+
+#include "platform/opengl.h"
 
 ErrorCode CameraEffect::init(const char* parameters) {
     float fov = fieldOfView;

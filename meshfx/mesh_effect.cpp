@@ -2,8 +2,6 @@
 // loader (modules/Loader3DS).
 #include "meshfx/mesh_effect.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include "fx/clip_matrix.h"
 #include "modules/Loader3DS/scene3ds.h"
 #include "modules/shared_loads.h"
+#include "platform/opengl.h"
 
 ErrorCode MeshEffect::init(const char* parameters) {
     unsigned int c = 0;

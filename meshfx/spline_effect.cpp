@@ -2,11 +2,11 @@
 // modules/spline_path.h.
 #include "meshfx/spline_effect.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/opengl.h"
 
 namespace {
 

@@ -11,8 +11,6 @@
 // would otherwise cost its scan count times its pixels.
 #include "modules/picture.h"
 
-#include <GL/gl.h>
-
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -22,6 +20,8 @@
 #include <string>
 
 #include <jpeglib.h>
+
+#include "platform/opengl.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Loads shared by file (see modules/shared_loads.h).
 #include "modules/shared_loads.h"
 
-#include <GL/gl.h>
 
 #include <string>
 
 #include "modules/picture.h"
 #include "platform/files.h"
+#include "platform/opengl.h"
 
 namespace {
 SharedLoads* current = nullptr;

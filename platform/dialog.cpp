@@ -1,5 +1,5 @@
 // The dialog model of platform/dialog.h: control state in memory, messages
-// to the procedures, and the choice of drawing backend (GTK or headless).
+// to the procedures, and the choice between the drawing backend and none.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -263,6 +263,8 @@ int tabSelection(const Dialog* d, int id) { return comboSelection(d, id); }
 Rect tabDisplayArea(const Dialog* d, int id) {
     const Control* c = find(d, id);
     if (!c) return {};
+    Rect area;
+    if (d->view && d->view->tabDisplayArea(*c, area)) return area;
     Rect r = c->rect;
     return {r.x + kTabFrame, r.y + kTabStrip, std::max(0, r.width - 2 * kTabFrame),
             std::max(0, r.height - kTabStrip - kTabFrame)};

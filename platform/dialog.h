@@ -4,10 +4,11 @@
 // style, text, and position and size in dialog units (one unit is a quarter
 // of the average character width of the dialog's 8-point font across, an
 // eighth of its height down). The dialog keeps every control's state here,
-// in memory; a drawing backend (GTK 3, platform/gtk/) only shows that state
-// and turns what the user does into the user* calls below, which change the
-// state as a user would and send the dialog procedure its messages. With the
-// headless backend nothing is drawn and the tests play the user:
+// in memory; a drawing backend (GTK 3 on Linux, platform/gtk/; the system's
+// own dialogs on Windows, platform/win32/) only shows that state and turns
+// what the user does into the user* calls below, which change the state as a
+// user would and send the dialog procedure its messages. With the headless
+// backend nothing is drawn and the tests play the user:
 //
 //   platform::useHeadlessDialogs([&] { platform::userClick(os.dialog, 1001); });
 //   os.setup();                       // the pump calls the lambda when idle
@@ -188,7 +189,7 @@ bool pumpDialogEvent();
 
 // From now on dialogs are headless: nothing is drawn, and user (when set)
 // plays the user from pumpDialogEvent. useDrawnDialogs goes back to drawing
-// (the default: GTK 3 where a display can be opened).
+// (the default: the system's backend where a display can be opened).
 void useHeadlessDialogs(std::function<void()> user = {});
 void useDrawnDialogs();
 

@@ -63,14 +63,21 @@ public:
     virtual void focused(const Control& control) = 0;
     virtual void dialogChanged() = 0;  // title, visibility, rectangle
     virtual void showStep(double untilSeconds) = 0;  // showDialogStep
+    // Where a page goes in a tab control, as the window system lays it out
+    // (tabDisplayArea); false to leave it to the model's estimate.
+    virtual bool tabDisplayArea(const Control& tabs, Rect& area) {
+        (void)tabs;
+        (void)area;
+        return false;
+    }
 };
 
-// The drawing backend of the build (GTK 3 in platform/gtk/ on POSIX; a
-// Windows backend draws native dialogs): a view for the dialog, or null when
-// no display can be opened (top-level) or the parent is not drawn (child);
-// and the handling of at most one of its pending events, never waiting
-// (false when none was pending).
+// The drawing backend, one per system, chosen by the build: GTK 3 on Linux
+// (platform/gtk/), the system's own dialogs on Windows (platform/win32/).
+// A view for the dialog, or null when no display can be opened (top-level)
+// or the parent is not drawn (child).
 std::unique_ptr<DialogView> createDrawnView(Dialog* dialog);
+// Handles at most one pending event of the backend; never waits.
 bool pumpDrawnEvent();
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 // presented frames compared byte for byte with and without the hidden pass
 // drawn, and the first frame after loading with and without the warm-up. The working directory is a fresh folder whose data/ links to
 // the checkout's.
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "demo/script.h"
 #include "fx/random.h"
 #include "gl/gl_driver.h"
+#include "platform/opengl.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

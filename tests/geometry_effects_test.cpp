@@ -1,7 +1,5 @@
 // The hypercube, the square grid, the spinning card, the cube tunnel and the
 // line fan, on the headless GL fixture.
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "demo/timeline.h"
 #include "fx/pace.h"
 #include "fx/random.h"
+#include "platform/opengl.h"
 #include "tests/support/asset_bytes.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/test_support.h"

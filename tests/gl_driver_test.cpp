@@ -1,7 +1,7 @@
 // The GL driver on a real (offscreen) context: start, frames, stop, start again.
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "platform/opengl.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/test_support.h"
 

@@ -1,7 +1,5 @@
 // The mesh, spline and camera effects on the headless GL fixture, with a
 // 3DS scene written byte by byte and small .spl files in a TempDir.
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "meshfx/mesh_effect.h"
 #include "meshfx/spline_effect.h"
 #include "modules/shared_loads.h"
+#include "platform/opengl.h"
 #include "tests/support/asset_bytes.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/test_support.h"

@@ -1,12 +1,12 @@
 // JPEG pictures and textures: row order, broken and hostile files, and
 // loadTexture on a real GL context.
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "modules/picture.h"
+#include "platform/opengl.h"
 #include "tests/support/asset_bytes.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/test_support.h"

@@ -1,6 +1,5 @@
 // The screen effects on a real 800x600 context: clears, viewport, the
 // blended rectangle and the screen fades, read back pixel by pixel.
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +7,7 @@
 #include "demo/standard_effects.h"
 #include "demo/timeline.h"
 #include "fx/screen_effects.h"
+#include "platform/opengl.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/test_support.h"
 

@@ -1,6 +1,5 @@
 // The texture effects and the effects' random generator, drawn into the
 // headless GL fixture from small JPEG pictures written in a TempDir.
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "fx/random.h"
 #include "fx/texture_effects.h"
 #include "modules/shared_loads.h"
+#include "platform/opengl.h"
 #include "tests/support/asset_bytes.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/test_support.h"

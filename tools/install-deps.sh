@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake pkg-config clang libclang-rt-14-dev ccache
   # libraries
-  libsdl2-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libjpeg62-turbo-dev
+  libsdl2-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libepoxy-dev libjpeg62-turbo-dev
   libmpg123-dev libgtk-3-dev libmp3lame-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra nettle-dev
   zlib1g-dev libgtest-dev libgmock-dev
   # running without a screen, and the independent tools the tests compare with

@@ -7,10 +7,13 @@ namespace platform {
 // can be opened.
 bool ensureVideo();
 
-// True when DISPLAY or WAYLAND_DISPLAY names a display to open.
+// True when DISPLAY or WAYLAND_DISPLAY names a display to open; always on
+// Windows.
 bool namesADisplay();
 
-// True under SDL's offscreen driver: windows exist but no one sees them.
+// True under SDL's offscreen driver: windows exist but no one sees them. On
+// Windows, where SDL has none, the system's windows stand in, never shown,
+// each drawing into a frame of its own of the window's size.
 bool isHeadless();
 
 }  // namespace platform

@@ -12,6 +12,9 @@
 #include "platform/window.h"
 #include "platform/sdl/sdl_scaled_frame.h"
 #include "platform/sdl/sdl_video.h"
+#ifdef _WIN32
+#include "platform/win32/win32_messages.h"
+#endif
 
 namespace platform {
 
@@ -23,6 +26,7 @@ struct Window {
     uint32_t flags = 0;
     int colorBits = 0, depthBits = 0;  // the GL attributes it was made with
     ScaledFrame frame;  // full screen: the picture at the mode's size
+    bool unseen = false;  // never shown: draws into its frame alone (Windows offscreen)
 };
 
 struct GlContext {
@@ -89,6 +93,11 @@ Key keyOf(SDL_Keycode code) {
 // Turns SDL's pending events into messages at the back of the queue.
 void collectEvents() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+#ifdef _WIN32
+    // SDL's own loop is off (ensureVideo): the thread's messages go through
+    // the one loop that lets the setup dialog handle its keys.
+    pumpThreadMessages();
+#endif
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         Message m;
@@ -155,6 +164,12 @@ Window* createWindow(const char* className, const char* title, int width, int he
     w->width = width;
     w->height = height;
     w->flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (style == WindowStyle::Popup ? SDL_WINDOW_BORDERLESS : 0);
+#ifdef _WIN32
+    // Offscreen on Windows (isHeadless): a window never shown, whose
+    // picture is a frame of its own of the size asked for.
+    w->unseen = isHeadless();
+    if (w->unseen) w->flags = (w->flags & ~SDL_WINDOW_SHOWN) | SDL_WINDOW_HIDDEN;
+#endif
     w->sdl = makeSdlWindow(*w, defaultColorBits, defaultDepthBits);
     if (!w->sdl) {
         fail(kErrorFailed);
@@ -264,6 +279,10 @@ bool makeCurrent(Drawable* drawable, GlContext* context) {
         fail(kErrorCannotMakeCurrent);
         return false;
     }
+    if (w->unseen && !w->frame.exists() && !w->frame.create(w->width, w->height, w->depthBits)) {
+        fail(kErrorCannotMakeCurrent);
+        return false;
+    }
     w->frame.bind();
     return true;
 }
@@ -276,7 +295,7 @@ void deleteGlContext(GlContext* context) {
 
 void swapBuffers(Drawable* drawable) {
     auto* w = reinterpret_cast<Window*>(drawable);
-    if (!w || !w->sdl) return;
+    if (!w || !w->sdl || w->unseen) return;  // nobody sees it: the frame holds the picture
     if (w->frame.exists()) {
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(w->sdl, &width, &height);

@@ -1,9 +1,9 @@
 #include "tests/support/gl_fixture.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/opengl.h"
 
 namespace test {
 

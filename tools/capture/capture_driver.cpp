@@ -1,11 +1,10 @@
 // The capture's driver: an offscreen GL window and frames read back.
 #include "tools/capture/capture_driver.h"
 
-#include <GL/gl.h>
-
 #include <cstring>
 
 #include "gl/composition.h"
+#include "platform/opengl.h"
 #include "tools/capture/capture.h"
 
 CaptureDriver::CaptureDriver(Capture& capture, int w, int h)

@@ -7,7 +7,6 @@
 // A jump forward seeks the timeline; a jump back builds the production
 // afresh (the pool reloaded from data/, the effects' shared state and the
 // generator as at loading) and seeks forward from 0.
-#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "kernel/os.h"
 #include "kernel/places.h"
 #include "platform/folder_watch.h"
+#include "platform/opengl.h"
 #include "platform/quit_signals.h"
 #include "platform/window.h"
 #include "sound/music.h"

@@ -1,10 +1,10 @@
 // The overlay's text, its font and its drawing.
 #include "tools/studio/overlay.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 #include <cstring>
+
+#include "platform/opengl.h"
 
 namespace {
 
