@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "platform/opengl.h"
 #include "platform/quit_signals.h"
 #include "platform/window.h"
 #include "platform/sdl/sdl_scaled_frame.h"
@@ -27,6 +28,7 @@ struct Window {
     int colorBits = 0, depthBits = 0;  // the GL attributes it was made with
     ScaledFrame frame;  // full screen: the picture at the mode's size
     bool unseen = false;  // never shown: draws into its frame alone (Windows offscreen)
+    bool headless = false;  // no screen takes its frames (an offscreen driver)
 };
 
 struct GlContext {
@@ -170,6 +172,7 @@ Window* createWindow(const char* className, const char* title, int width, int he
     w->unseen = isHeadless();
     if (w->unseen) w->flags = (w->flags & ~SDL_WINDOW_SHOWN) | SDL_WINDOW_HIDDEN;
 #endif
+    w->headless = isHeadless();
     w->sdl = makeSdlWindow(*w, defaultColorBits, defaultDepthBits);
     if (!w->sdl) {
         fail(kErrorFailed);
@@ -295,7 +298,13 @@ void deleteGlContext(GlContext* context) {
 
 void swapBuffers(Drawable* drawable) {
     auto* w = reinterpret_cast<Window*>(drawable);
-    if (!w || !w->sdl || w->unseen) return;  // nobody sees it: the frame holds the picture
+    if (!w || !w->sdl) return;
+    // A screen takes a frame only once it is drawn, which paces the program
+    // to its rasterizer. Without one nothing waits, and a software
+    // rasterizer slower than the frame loop queues frames without bound (a
+    // studio at 1920x1080 on a busy machine took minutes to end): wait here.
+    if (w->headless) glFinish();
+    if (w->unseen) return;  // nobody sees it: the frame holds the picture
     if (w->frame.exists()) {
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(w->sdl, &width, &height);
