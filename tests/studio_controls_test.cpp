@@ -113,19 +113,22 @@ TEST(StudioOptions, CommandLines) {
         words.insert(words.begin(), "quillon-studio");
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
-        return parseStudioOptions(int(argv.size()), argv.data(), options, error);
+        CommandLine line("quillon-studio", kStudioOptions, nullptr);
+        if (line.read(int(argv.size()), argv.data())) {
+            error = "not read";
+            return false;
+        }
+        return parseStudioOptions(line, options, error);
     };
     struct Good {
         std::vector<std::string> words;
         double at;
         int width, height;
-        bool help;
     } goods[] = {
-        {{}, 0.0, 800, 600, false},
-        {{"--at", "45"}, 45.0, 800, 600, false},
-        {{"--at", "0.25", "--size", "1024x576"}, 0.25, 1024, 576, false},
-        {{"--part", "19"}, double(scriptPartTime(19)), 800, 600, false},
-        {{"--help"}, 0.0, 800, 600, true},
+        {{}, 0.0, 800, 600},
+        {{"--at", "45"}, 45.0, 800, 600},
+        {{"--at=0.25", "--size", "1024x576"}, 0.25, 1024, 576},
+        {{"--part", "19"}, double(scriptPartTime(19)), 800, 600},
     };
     for (const Good& g : goods) {
         StudioOptions options;
@@ -135,7 +138,6 @@ TEST(StudioOptions, CommandLines) {
         EXPECT_EQ(options.at, g.at);
         EXPECT_EQ(options.width, g.width);
         EXPECT_EQ(options.height, g.height);
-        EXPECT_EQ(options.help, g.help);
     }
     ASSERT_GT(scriptPartTime(19), 0.0f);
 
@@ -143,7 +145,7 @@ TEST(StudioOptions, CommandLines) {
         {"--at"},        {"--at", "-1"},          {"--at", "x"},        {"--at", "1e9"},
         {"--at", "nan"}, {"--part", "31"},        {"--part", "33"},     {"--part", "2.5"},
         {"--part", "99999999999"}, {"--at", "1", "--part", "2"}, {"--size", "10x10"}, {"--size", "800"},
-        {"--fps", "30"},
+        {"--fps", "30"}, {"45"},
     };
     for (const auto& words : bads) {
         StudioOptions options;

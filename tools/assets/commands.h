@@ -1,23 +1,29 @@
 // quillon-assets' subcommands. Each lives in its own file and is listed
 // once in the table in main.cpp:
 //
-//   int runCheck(int argc, char** argv);   // here, and in check.cpp
+//   int runCheck(const Operands& operands, const CommandLine& line);   // here, and in check.cpp
 //   {"check", "[DIR]", "checks ...", runCheck},   // a row of kCommands
 //
-// argv[0] is the subcommand's name; the result is the exit status.
+// operands are the words after the subcommand's name; line tells a usage
+// error. The result is the exit status.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "kernel/command_line.h"
+
+using Operands = std::vector<std::string>;
 
 struct Command {
     const char* name;
     const char* arguments;  // as shown in the usage line
     const char* summary;    // one line for --help
-    int (*run)(int argc, char** argv);
+    int (*run)(const Operands& operands, const CommandLine& line);
 };
 
-int runInfo(int argc, char** argv);
-int runCheck(int argc, char** argv);  // check.cpp
+int runInfo(const Operands& operands, const CommandLine& line);
+int runCheck(const Operands& operands, const CommandLine& line);  // check.cpp
 
 // One JSON object per line, for the subcommands' reports.
 class JsonLine {

@@ -180,14 +180,10 @@ void spline(const std::string& path, Report& r) {
 
 }  // namespace
 
-int runInfo(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: quillon-assets info FILE...\n");
-        return 2;
-    }
+int runInfo(const Operands& operands, const CommandLine& line) {
+    if (operands.empty()) return line.usageError("info needs at least one FILE");
     bool anyFailed = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string path = argv[i];
+    for (const std::string& path : operands) {
         Report r;
         r.line.field("file", path);
         std::string ext = extensionOf(path);

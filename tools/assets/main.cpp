@@ -2,7 +2,7 @@
 // production's data. The subcommands are the rows of kCommands; each one
 // lives in its own file (info.cpp, ...) and is declared in commands.h.
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "tools/assets/commands.h"
 
@@ -14,33 +14,35 @@ const Command kCommands[] = {
      ".jpg/.jpeg, .bmp, .tga, .3ds, .spl); exit status 1 when any file failed",
      runInfo},
     {"check", "[DIR]",
-     "every file the production reads, looked for under DIR (default: . when its data/ holds the "
-     "music, else the installed production) and read with the production's "
-     "readers; exit status 1 when any is missing or broken",
+     "every file the production reads, looked for in DIR's data/ or in DIR when it is the data folder "
+     "(default: ./data when it holds the music, else the installed production) and read with the "
+     "production's readers; exit status 1 when any is missing or broken",
      runCheck},
 };
 
 void usage(FILE* out) {
     std::fprintf(out, "usage: quillon-assets COMMAND [ARGUMENTS]\n\ncommands:\n");
     for (const Command& c : kCommands) std::fprintf(out, "  %s %s\n      %s\n", c.name, c.arguments, c.summary);
-    std::fprintf(out, "\n  --help    this text\n");
+    std::fprintf(out,
+                 "\n  -h, --help      this text\n"
+                 "      --version   the version\n"
+                 "\nA FILE or DIR that begins with '-' follows \"--\".\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        usage(stderr);
-        return 2;
-    }
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
-        std::strcmp(argv[1], "help") == 0) {
+    CommandLine line("quillon-assets", {}, usage);
+    if (std::optional<int> end = line.read(argc, argv)) return *end;
+    Operands operands = line.operands();
+    if (operands.empty()) return line.usageError("no command: give info or check");
+    const std::string name = operands.front();
+    operands.erase(operands.begin());
+    if (name == "help") {
         usage(stdout);
         return 0;
     }
     for (const Command& c : kCommands)
-        if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
-    std::fprintf(stderr, "quillon-assets: unknown command \"%s\"\n\n", argv[1]);
-    usage(stderr);
-    return 2;
+        if (name == c.name) return c.run(operands, line);
+    return line.usageError("unknown command '" + name + "' (the commands are info and check)");
 }

@@ -26,13 +26,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "demo/script.h"
+#include "kernel/command_line.h"
 #include "tools/datagen/data_folder.h"
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/icon.h"
@@ -41,35 +41,42 @@ namespace {
 
 constexpr char kDataPrefix[] = "./data/";
 
-constexpr char kUsage[] =
-    "usage: quillon-datagen [--force] [--no-music | --music-seconds S] <data folder>\n"
-    "       quillon-datagen --list | --flashes | --end | --greetings\n"
-    "       quillon-datagen --icons <icon folder>\n";
+void printUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: quillon-datagen [--force] [--no-music | --music-seconds S] DIR\n"
+                 "       quillon-datagen --list | --flashes | --end | --greetings\n"
+                 "       quillon-datagen --icons DIR\n"
+                 "\n"
+                 "Writes every file of the production into DIR (normally ./data): pictures and\n"
+                 "title plates, the 3DS scenes, the camera paths and the music. Two runs write\n"
+                 "the same bytes.\n"
+                 "\n"
+                 "A file that differs from what quillon-datagen last wrote there is a maker's\n"
+                 "edit: it is kept, and a line on stderr says so. What was written is recorded\n"
+                 "in DIR/.generated (`sha256sum -c .generated` inside the folder lists the\n"
+                 "files changed since).\n"
+                 "\n"
+                 "  --force             write every file, replacing the makers' edits too\n"
+                 "  --no-music          leave the music out\n"
+                 "  --music-seconds S   a music track only S seconds long\n"
+                 "  --list              the production's files, one a line, relative to DIR\n"
+                 "  --flashes           the start times of the parts that flash\n"
+                 "  --end               the time the production ends\n"
+                 "  --greetings         each greetings plate's file, its part's start and end\n"
+                 "                      times and its names\n"
+                 "  --icons DIR         the menu icon at every size, as DIR/NxN/apps/quillon.png\n"
+                 "  -h, --help          this text\n"
+                 "      --version       the version\n"
+                 "\n"
+                 "On a terminal a progress line counts the files. Exit status: 0 every file\n"
+                 "written or kept; 1 a file could not be written; 2 a usage error.\n");
+}
 
-constexpr char kHelp[] =
-    "\n"
-    "Writes every file of the production into the data folder (normally ./data):\n"
-    "pictures and text plates, 3DS scenes, camera paths and the music. Two runs\n"
-    "write the same bytes.\n"
-    "\n"
-    "A file that differs from what quillon-datagen last wrote there is a maker's\n"
-    "edit: it is kept, and a line on stderr says so. What was written is recorded\n"
-    "in <data folder>/.generated (`sha256sum -c .generated` inside the folder\n"
-    "lists the files changed since).\n"
-    "\n"
-    "  --force            write every file, replacing the makers' edits too\n"
-    "  --no-music         leave the music out\n"
-    "  --music-seconds S  a music track only S seconds long\n"
-    "  --list             print the production's files, relative to the folder\n"
-    "  --flashes          print the times of the parts that flash\n"
-    "  --end              print the time the production ends\n"
-    "  --greetings        print each greetings plate's file, its part's start and\n"
-    "                     end times and its names\n"
-    "  --icons DIR        write the menu icon at every size into DIR instead\n"
-    "  -h, --help         this text\n"
-    "\n"
-    "On a terminal a progress line counts the files. Exit status: 0 every file\n"
-    "written or kept; 1 a file could not be written; 2 a usage error.\n";
+const OptionSpec kOptions[] = {
+    {"--list", nullptr, false},     {"--flashes", nullptr, false},       {"--end", nullptr, false},
+    {"--greetings", nullptr, false}, {"--icons", nullptr, true},         {"--force", nullptr, false},
+    {"--no-music", nullptr, false},  {"--music-seconds", nullptr, true},
+};
 
 // The production's files relative to the data folder.
 std::vector<std::string> dataFiles() {
@@ -98,58 +105,63 @@ Span partShowing(const std::string& file) {
 
 int main(int argc, char** argv) {
     using namespace datagen;
-    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
-        for (const std::string& file : dataFiles()) std::printf("%s\n", file.c_str());
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--flashes") == 0) {
-        for (int32_t part : flashingParts()) std::printf("%g\n", double(scriptPartTime(part)));
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--end") == 0) {
-        std::printf("%g\n", double(scriptPartTable().back().time));
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--greetings") == 0) {
-        for (const GreetingsPlate& plate : greetingsPlates()) {
-            Span shown = partShowing(plate.file);
-            std::printf("%s %g %g %s %s %s\n", plate.file, shown.from, shown.to, plate.names[0], plate.names[1],
-                        plate.names[2]);
+    CommandLine line("quillon-datagen", kOptions, printUsage);
+    if (std::optional<int> end = line.read(argc, argv)) return *end;
+    const std::vector<Argument>& arguments = line.arguments();
+    // The questions and the icons are whole commands of their own.
+    for (const Argument& a : arguments) {
+        const bool question = a.name == "--list" || a.name == "--flashes" || a.name == "--end" ||
+                              a.name == "--greetings" || a.name == "--icons";
+        if (question && arguments.size() > 1) return line.usageError(a.name + " goes alone");
+        if (a.name == "--list") {
+            for (const std::string& file : dataFiles()) std::printf("%s\n", file.c_str());
+            return 0;
         }
-        return 0;
+        if (a.name == "--flashes") {
+            for (int32_t part : flashingParts()) std::printf("%g\n", double(scriptPartTime(part)));
+            return 0;
+        }
+        if (a.name == "--end") {
+            std::printf("%g\n", double(scriptPartTable().back().time));
+            return 0;
+        }
+        if (a.name == "--greetings") {
+            for (const GreetingsPlate& plate : greetingsPlates()) {
+                Span shown = partShowing(plate.file);
+                std::printf("%s %g %g %s %s %s\n", plate.file, shown.from, shown.to, plate.names[0],
+                            plate.names[1], plate.names[2]);
+            }
+            return 0;
+        }
+        if (a.name == "--icons") {
+            if (a.value.empty()) return line.usageError("--icons needs a folder");
+            return generateIcons(a.value) ? 0 : 1;
+        }
     }
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("%s%s", kUsage, kHelp);
-        return 0;
-    }
-    if (argc == 3 && std::strcmp(argv[1], "--icons") == 0 && argv[2][0] != '\0')
-        return generateIcons(argv[2]) ? 0 : 1;
     bool music = true, force = false;
     const double production = trackSeconds();
     double seconds = production;
     std::string dir;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-music") == 0) {
+    for (const Argument& a : arguments) {
+        if (a.name == "--no-music") {
             music = false;
-        } else if (std::strcmp(argv[i], "--force") == 0) {
+        } else if (a.name == "--force") {
             force = true;
-        } else if (std::strcmp(argv[i], "--music-seconds") == 0 && i + 1 < argc) {
-            seconds = std::atof(argv[++i]);
+        } else if (a.name == "--music-seconds") {
+            seconds = numberValue(a.value).value_or(0.0);
             if (!(seconds > 0.0 && seconds <= production)) {
-                std::fprintf(stderr, "datagen: --music-seconds wants 0 < S <= %.1f\n", production);
-                return 2;
+                char text[96];
+                std::snprintf(text, sizeof text, "--music-seconds wants 0 < S <= %.1f, not '%s'", production,
+                              a.value.c_str());
+                return line.usageError(text);
             }
-        } else if (argv[i][0] != '-' && dir.empty()) {
-            dir = argv[i];
+        } else if (dir.empty() && a.isOperand() && !a.value.empty()) {
+            dir = a.value;
         } else {
-            dir.clear();
-            break;
+            return line.usageError("one DIR at most, not also '" + a.value + "'");
         }
     }
-    if (dir.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (dir.empty()) return line.usageError("no DIR: give the data folder to write (normally data)");
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     // The folders the production's files sit in, parents first.
     std::set<std::string> folders;

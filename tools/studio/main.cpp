@@ -242,19 +242,17 @@ int studio(const StudioOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    CommandLine line("quillon-studio", kStudioOptions, printStudioUsage);
+    if (std::optional<int> end = line.read(argc, argv)) return *end;
     StudioOptions options;
     std::string error;
-    if (!parseStudioOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "quillon-studio: %s\n\n", error.c_str());
-        printStudioUsage(stderr);
-        return 2;
-    }
-    if (options.help) {
-        printStudioUsage(stdout);
-        return 0;
-    }
+    if (!parseStudioOptions(line, options, error)) return line.usageError(error);
     // The player's rule for where the production is read and the log written.
-    settlePlaces();
+    const Places places = settlePlaces();
+    if (!places.found) {
+        std::fprintf(stderr, "quillon-studio: %s\n", places.problem.c_str());
+        return 1;
+    }
     // Ctrl-C, SIGTERM and SIGHUP end the run as Escape does.
     platform::catchQuitSignals();
     return endWithLogPlace("quillon-studio", studio(options));

@@ -8,42 +8,27 @@
 
 #include "demo/script.h"
 
-namespace {
+const OptionSpec kStudioOptions[] = {
+    {"--at", nullptr, true},
+    {"--part", nullptr, true},
+    {"--size", nullptr, true},
+};
 
-bool readNumber(const char* text, double& value) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    return *end == '\0' && std::isfinite(value);
-}
-
-}  // namespace
-
-bool parseStudioOptions(int argc, char** argv, StudioOptions& options, std::string& error) {
+bool parseStudioOptions(const CommandLine& line, StudioOptions& options, std::string& error) {
     bool placed = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (arg == "-h" || arg == "--help") {
-            options.help = true;
-            continue;
-        }
-        if (arg != "--at" && arg != "--part" && arg != "--size") {
-            error = "unknown argument '" + arg + "'";
+    for (const Argument& a : line.arguments()) {
+        const char* value = a.value.c_str();
+        if (a.isOperand()) {
+            error = "unexpected argument '" + a.value + "'";
             return false;
         }
-        if (!value) {
-            error = arg + " needs a value";
-            return false;
-        }
-        ++i;
-        if ((arg == "--at" || arg == "--part") && placed) {
+        if ((a.name == "--at" || a.name == "--part") && placed) {
             error = "--at and --part name the start once between them";
             return false;
         }
-        if (arg == "--at") {
-            double seconds = 0;
-            if (!readNumber(value, seconds) || seconds < 0) {
+        if (a.name == "--at") {
+            const double seconds = numberValue(a.value).value_or(-1.0);
+            if (seconds < 0) {
                 error = std::string("--at wants seconds from 0 on, not '") + value + "'";
                 return false;
             }
@@ -56,9 +41,9 @@ bool parseStudioOptions(int argc, char** argv, StudioOptions& options, std::stri
             }
             options.at = seconds;
             placed = true;
-        } else if (arg == "--part") {
-            double n = 0;
-            const bool whole = readNumber(value, n) && n == std::floor(n) && std::fabs(n) < 1e6;
+        } else if (a.name == "--part") {
+            const double n = numberValue(a.value).value_or(0.5);
+            const bool whole = n == std::floor(n) && std::fabs(n) < 1e6;
             const float start = whole ? scriptPartTime(int32_t(n)) : -1.0f;
             if (start < 0 || int32_t(n) == kLastPart) {
                 error = std::string("--part wants the number of a part in the production, not '") + value + "'";
@@ -68,8 +53,7 @@ bool parseStudioOptions(int argc, char** argv, StudioOptions& options, std::stri
             placed = true;
         } else {
             int w = 0, h = 0;
-            char tail = 0;
-            if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 16384 || h > 16384) {
+            if (!sizeValue(a.value, w, h) || w < 16 || h < 16 || w > 16384 || h > 16384) {
                 error = std::string("--size wants WIDTHxHEIGHT in pixels, not '") + value + "'";
                 return false;
             }
@@ -94,6 +78,7 @@ void printStudioUsage(std::FILE* out) {
         "  --part N        start where part N starts\n"
         "  --size WxH      the window's first size in pixels (default 800x600)\n"
         "  -h, --help      this text\n"
+        "      --version   the version\n"
         "\n"
         "Keys:\n"
         "  Space           pause and resume, music too\n"
