@@ -9,7 +9,7 @@ packages=(
   # libraries
   libsdl2-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libepoxy-dev libjpeg62-turbo-dev
   libmpg123-dev libgtk-3-dev libmp3lame-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra nettle-dev
-  zlib1g-dev libgtest-dev libgmock-dev
+  zlib1g-dev libpng-dev libgtest-dev libgmock-dev
   # running without a screen, and the independent tools the tests compare with
   xvfb xauth xdotool x11-apps x11-utils libjpeg-turbo-progs imagemagick assimp-utils ffmpeg mpg123
   python3 python3-pil python3-numpy aubio-tools tesseract-ocr tesseract-ocr-eng

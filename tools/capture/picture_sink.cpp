@@ -1,12 +1,14 @@
 // PictureSink: captured frames as PNG files.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "tools/capture/frame_sink.h"
-#include "tools/capture/png_writer.h"
+#include "tools/common/png_file.h"
 
 namespace {
 
@@ -16,14 +18,16 @@ public:
         : path_(path), single_(single), format_(format) {}
 
     bool begin(std::string& error) override {
-        if (single_) return true;
+        if (single_) return canWrite(path_, false, error);
         // mkdir -p: the folder and any missing parents.
         std::string sofar;
         for (size_t i = 0; i <= path_.size(); ++i) {
             if (i < path_.size() && path_[i] != '/') continue;
             sofar = path_.substr(0, i);
             if (sofar.empty()) continue;
-            if (mkdir(sofar.c_str(), 0777) != 0 && errno != EEXIST) {
+            if (mkdir(sofar.c_str(), 0777) == 0) {
+                made_.push_back(sofar);
+            } else if (errno != EEXIST) {
                 error = sofar + ": " + std::strerror(errno);
                 return false;
             }
@@ -45,13 +49,20 @@ public:
             file += name;
         }
         ++frames_;
-        return writePng(file, format_.width, format_.height, rgb, error);
+        return writePng(file, format_.width, format_.height, PngPixels::Rgb, rgb, error);
     }
 
     bool addSound(const std::vector<int16_t>&, std::string&) override { return true; }
-    bool finish(std::string&) override { return true; }
+    // Without a frame, the folders begin made go again (empty, as they are).
+    bool finish(bool keep, std::string&) override {
+        if (!keep)
+            for (auto it = made_.rbegin(); it != made_.rend(); ++it) rmdir(it->c_str());
+        made_.clear();
+        return true;
+    }
 
 private:
+    std::vector<std::string> made_;  // folders begin made, parents first
     std::string path_;
     bool single_;
     SinkFormat format_;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/capture/png_writer.h"
+#include "tools/common/png_file.h"
 
 std::vector<SheetTile> sheetTiles(std::span<const PartTime> table, double every, double from, double to) {
     std::vector<SheetTile> tiles;
@@ -66,7 +66,7 @@ public:
             error = "no moment of the production lies in the sheet's range";
             return false;
         }
-        return true;
+        return canWrite(path_, false, error);
     }
     bool addFrame(const std::vector<uint8_t>& rgb, std::string&) override {
         if (frames_.size() < tiles_.size()) frames_.push_back(rgb);
@@ -74,10 +74,10 @@ public:
     }
     bool addSound(const std::vector<int16_t>&, std::string&) override { return true; }
 
-    bool finish(std::string& error) override {
+    bool finish(bool keep, std::string& error) override {
         if (finished_) return result_;
         finished_ = true;
-        if (frames_.empty()) return result_ = true;  // nothing to show; the capture says so
+        if (!keep || frames_.empty()) return result_ = true;  // nothing to show; the capture says so
         const int w = format_.width, h = format_.height;
         const int scale = w >= 480 ? 2 : 1;  // label pixels per font pixel
         const int band = 7 * scale + 6, gap = 4;
@@ -107,7 +107,7 @@ public:
                 penX += 6 * scale;
             }
         }
-        return result_ = writePng(path_, sheetW, sheetH, sheet, error);
+        return result_ = writePng(path_, sheetW, sheetH, PngPixels::Rgb, sheet, error);
     }
 
 private:

@@ -1,13 +1,12 @@
 // The icon (icon.h): shapes are judged per pixel by their distance, in
 // pixels, so every size gets its own clean edges without supersampling. The
-// PNG writer is the small one the icon needs: 8-bit RGBA, no filters, zlib.
+// files are written by the tools' PNG writer (tools/common/png_file.h).
 #include "tools/datagen/icon.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "tools/common/png_file.h"
 #include "tools/datagen/datagen.h"
 
 namespace datagen {
@@ -88,18 +87,6 @@ std::vector<Edge> hypercubeEdges(int size) {
     return edges;
 }
 
-void putU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
-}
-
-void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    putU32(out, uint32_t(data.size()));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    putU32(out, uint32_t(crc32(0L, out.data() + start, uInt(out.size() - start))));
-}
-
 }  // namespace
 
 std::vector<uint8_t> drawIcon(int size) {
@@ -139,29 +126,9 @@ std::vector<uint8_t> drawIcon(int size) {
     return rgba;
 }
 
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) return false;
-    std::vector<uint8_t> raw;
-    raw.reserve(size_t(height) * (size_t(width) * 4 + 1));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // no filter
-        const uint8_t* row = &rgba[size_t(y) * size_t(width) * 4];
-        raw.insert(raw.end(), row, row + size_t(width) * 4);
-    }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK) return false;
-    packed.resize(packedSize);
-
-    std::vector<uint8_t> header;
-    putU32(header, uint32_t(width));
-    putU32(header, uint32_t(height));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", packed);
-    putChunk(png, "IEND", {});
-    return writeBytes(path, png);
+bool writeIconFile(const std::string& path, int size) {
+    const std::vector<uint8_t> png = encodePng(size, size, PngPixels::Rgba, drawIcon(size));
+    return !png.empty() && writeBytes(path, png);
 }
 
 bool generateIcons(const std::string& dir) {
@@ -169,7 +136,7 @@ bool generateIcons(const std::string& dir) {
     for (int size : kIconSizes) {
         std::string folder = dir + "/" + std::to_string(size) + "x" + std::to_string(size);
         if (!ok || !makeDirectory(folder) || !makeDirectory(folder + "/apps")) return false;
-        ok = writePng(folder + "/apps/quillon.png", size, size, drawIcon(size)) && ok;
+        ok = writeIconFile(folder + "/apps/quillon.png", size) && ok;
     }
     return ok;
 }

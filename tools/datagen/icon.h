@@ -13,8 +13,8 @@ constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 // The icon at size x size pixels, RGBA, top row first.
 std::vector<uint8_t> drawIcon(int size);
 
-// An 8-bit RGBA PNG; the same pixels give the same bytes.
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+// The icon at size x size pixels as a PNG file.
+bool writeIconFile(const std::string& path, int size);
 
 // Writes dir/<n>x<n>/apps/quillon.png for every size, the icon theme's
 // layout. False when a file could not be written (said on stderr).
