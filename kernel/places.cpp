@@ -34,6 +34,9 @@ Places choosePlaces(const std::string& workingFolder, const std::string& executa
         places.folder = places.installed;
     else
         places.found = false;
+    if (!places.found)
+        places.problem = std::string("no ") + kProductionMark + " in " + workingFolder + ", nor installed in " +
+                         (places.installed.empty() ? "(no place known)" : places.installed);
     places.logFile = stateFolder.empty() ? "log.txt" : platform::joinPath(stateFolder, "quillon/log.txt");
     return places;
 }
@@ -43,7 +46,6 @@ Places findPlaces() {
 }
 
 Places settlePlaces() {
-    std::string here = platform::currentFolder();
     Places places = findPlaces();
     if (platform::isAbsolutePath(places.logFile)) platform::makeFolders(platform::parentFolder(places.logFile));
     setLogFile(places.logFile.c_str());
@@ -53,9 +55,10 @@ Places settlePlaces() {
         else
             places.found = false;
     }
-    if (!places.found)
-        logPrintf("no %s in %s, nor installed in %s\r\n", kProductionMark, here.c_str(),
-                  places.installed.empty() ? "(no place known)" : places.installed.c_str());
+    if (!places.found) {
+        if (places.problem.empty()) places.problem = places.folder + ": the folder could not be entered";
+        logPrintf("%s\r\n", places.problem.c_str());
+    }
     return places;
 }
 

@@ -24,6 +24,7 @@ struct Places {
     std::string logFile;    // "log.txt" in the working folder, or an absolute path
     std::string installed;  // the installed production's folder looked for beside the executable
     bool found = true;      // false: neither the working folder nor the installation holds it
+    std::string problem;    // when not found, what is wrong: "no data/qv3.mp3 in <folder>, nor installed in <folder>"
 };
 
 // The rule alone, from the working folder, the executable's path and the

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/script.h"
 #include "sound/mp3_stream.h"
 #include "tests/support/test_support.h"
 
@@ -61,6 +63,12 @@ std::string output(const std::string& command) {
         while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
         pclose(pipe);
     }
+    return text;
+}
+
+std::string oneDecimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
     return text;
 }
 
@@ -376,6 +384,7 @@ TEST_F(CaptureTest, CommandLine) {
     for (const char* word : {"--at", "--from", "--to", "--fps", "--size", "-o", "FOLDER/", "part 33", "Ctrl-C", "--sheet", "--every"})
         EXPECT_NE(help.output.find(word), std::string::npos) << word;
 
+    const std::string end = std::to_string(scriptPartTime(kLastPart));
     const std::vector<std::vector<std::string>> refused = {
         {},                                          // no output
         {"--at", "3"},                               // no output
@@ -395,21 +404,25 @@ TEST_F(CaptureTest, CommandLine) {
         {"--sheet", "sheet.mp4"},                    // a sheet is a picture
         {"--sheet", "s.png", "--at", "3"},
         {"--sheet", "s.png", "--every", "0"},
+        {"-o", "v.avi"},                             // no video we make
+        {"-o", "v"},
+        {"--at", "900", "-o", "late.png"},           // past the production's end
+        {"--from", end, "-o", "v.mp4"},
     };
     for (const auto& args : refused) {
         test::ChildResult r = capture(args);
         std::string shown;
         for (const auto& a : args) shown += a + " ";
         EXPECT_TRUE(r.exited && r.status == 2) << shown << "\n" << r.output;
-        EXPECT_NE(r.output.find("usage:"), std::string::npos) << shown;
+        EXPECT_NE(r.output.find("Try 'quillon-capture --help'"), std::string::npos) << shown << r.output;
     }
     EXPECT_FALSE(fs::exists("v.mp4"));
-
-    // A time past the production's end has no frame: an error, no file.
-    test::ChildResult late = capture({"--at", "900", "--size", "64x48", "-o", "late.png"});
-    EXPECT_TRUE(late.exited && late.status == 1) << late.output;
     EXPECT_FALSE(fs::exists("late.png"));
-    EXPECT_NE(late.output.find("no frame"), std::string::npos) << late.output;
+    test::ChildResult late = capture({"--at", "900", "-o", "late.png"});
+    EXPECT_NE(late.output.find("--at 900 is past the production's end at " + oneDecimal(scriptPartTime(kLastPart)) +
+                               " s"),
+              std::string::npos)
+        << late.output;
 }
 
 // The contact sheet: parts 0 to 2 (--to 12 keeps those whose middles lie
@@ -477,23 +490,40 @@ TEST_F(CaptureTest, OtherShapesHoldTheFourThreePictureBetweenBlackBars) {
 }
 
 // Outputs that cannot be made end the capture with status 1 and say why,
-// without hanging on an encoder that gave up.
+// without hanging on an encoder that gave up; one that cannot be written is
+// found before anything is rendered. A failed capture leaves nothing of its
+// own behind, and an earlier file of the same name as it was.
 TEST_F(CaptureTest, FailedOutputsAreReported) {
     std::FILE* f = std::fopen("plain-file", "w");
     ASSERT_TRUE(f);
     std::fclose(f);
+    f = std::fopen("earlier.mp4", "w");
+    ASSERT_TRUE(f);
+    std::fputs("an earlier capture", f);
+    std::fclose(f);
     struct Case {
         std::vector<std::string> args;
         const char* said;
+        bool rendered;
     };
     const std::vector<Case> cases = {
-        {{"--from", "9", "--to", "10", "--size", "64x48", "-o", "plain-file/frames/"}, "plain-file"},
-        {{"--from", "9", "--to", "10", "--size", "64x48", "--audio-codec", "no-such-codec", "-o", "bad.mp4"},
-         "encoder"},
+        {{"--from", "9", "--to", "10", "--size", "64x48", "-o", "plain-file/frames/"}, "plain-file", false},
+        {{"--from", "9", "--to", "10", "--size", "64x48", "-o", "no-folder/v.mp4"},
+         "no-folder/v.mp4: No such file or directory", false},
+        {{"--at", "9", "--size", "64x48", "-o", "no-folder/f.png"}, "no-folder/f.png: No such file or directory",
+         false},
+        {{"--from", "9", "--to", "10", "--size", "64x48", "--audio-codec", "no-such-codec", "-o", "earlier.mp4"},
+         "encoder", true},
     };
     for (const Case& c : cases) {
         test::ChildResult r = capture(c.args);
         EXPECT_TRUE(r.exited && r.status == 1) << c.said << "\n" << r.output;
         EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(" frames from ") != std::string::npos, c.rendered) << r.output;
     }
+    EXPECT_EQ(test::readFile("earlier.mp4"), "an earlier capture");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"data", "earlier.mp4", "log.txt", "plain-file"}));
 }

@@ -1,10 +1,14 @@
 // quillon-assets check [DIR]: every file the production reads (the music,
 // the loading picture and the files the script names, from the script's
-// own table through productionFiles), looked for under DIR (the folder that
-// holds data/; by default the player's own choice: "." when its data/ holds
-// the music, else the installed production) and read with the production's readers. One
-// line per file, then a summary; exit status 1 when any file is missing or
-// does not read.
+// own table through productionFiles), looked for in the data folder (DIR's
+// data/, or DIR itself when it is one; by default the player's own choice:
+// ./data when it holds the music, else the installed production) and read
+// with the production's readers. One line per file, then a summary; exit
+// status 1 when any file is missing or does not read, or when there is no
+// data folder to check (said in one line on standard error).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -41,6 +45,14 @@ bool endsWith(const std::string& text, const char* tail) {
 }
 
 Finding broken(const std::string& detail) { return Finding{Verdict::Broken, detail}; }
+
+// A production file's name inside the data folder: the script names them
+// from the folder it runs in ("./data/text/demo.jpg" is "text/demo.jpg").
+std::string inData(const std::string& file) {
+    for (const char* prefix : {"./data/", "data/"})
+        if (file.rfind(prefix, 0) == 0) return file.substr(std::strlen(prefix));
+    return file;
+}
 
 Finding checkJpeg(const std::string& path) {
     RgbPicture* picture = loadJpeg(path.c_str());
@@ -116,26 +128,62 @@ Finding check(const std::string& path) {
     return broken("no reader for this kind of file");
 }
 
+// The data folder to check, ending in '/': DIR/data/ when DIR holds one,
+// else DIR itself when it is a data folder (named data, or holding one of
+// the production's files in its place). Empty with the reason in error.
+std::string dataFolder(const std::string& dir, std::string& error) {
+    auto isFolder = [](const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    };
+    std::string base = dir;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    if (!isFolder(base)) {
+        error = dir + ": " + (access(base.c_str(), F_OK) == 0 ? "not a folder" : std::strerror(errno));
+        return "";
+    }
+    if (isFolder(base + "/data")) return base + "/data/";
+    const size_t slash = base.find_last_of('/');
+    bool holdsFiles = base.substr(slash == std::string::npos ? 0 : slash + 1) == "data";
+    for (const std::string& file : productionFiles())
+        holdsFiles = holdsFiles || access((base + "/" + inData(file)).c_str(), F_OK) == 0;
+    if (holdsFiles) return base + "/";
+    error = dir + ": holds no data/ folder and none of the production's files";
+    return "";
+}
+
 }  // namespace
 
-int runCheck(int argc, char** argv) {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: quillon-assets check [DIR]\n");
-        return 2;
+int runCheck(const Operands& operands, const CommandLine& line) {
+    if (operands.size() > 1) return line.usageError("check takes one DIR at most");
+    std::string dir;
+    if (!operands.empty()) {
+        dir = operands.front();
+    } else {
+        // The player's choice; a data/ here that lacks only the music is still checked here.
+        const Places places = findPlaces();
+        dir = places.found ? (places.folder.empty() ? "." : places.folder) : ".";
+        struct stat info {};
+        if (!places.found && stat("data", &info) != 0) {
+            std::fprintf(stderr, "%s: %s\n", line.program(), places.problem.c_str());
+            return 1;
+        }
     }
-    std::string dir = argc == 2 ? argv[1] : findPlaces().folder;
-    if (dir.empty()) dir = ".";
-    if (dir.back() != '/') dir += '/';
+    std::string error;
+    const std::string data = dataFolder(dir, error);
+    if (data.empty()) {
+        std::fprintf(stderr, "%s: check: %s\n", line.program(), error.c_str());
+        return 1;
+    }
 
     const std::vector<std::string> files = productionFiles();
     size_t width = 0;
     for (const std::string& file : files) width = std::max(width, file.size());
 
-    std::printf("the production's files under %s:\n", dir.c_str());
+    std::printf("the production's files in %s:\n", data.c_str());
     int missing = 0, broken = 0;
     for (const std::string& file : files) {
-        // The script names files from the folder it runs in ("./data/...").
-        std::string path = dir + (file.rfind("./", 0) == 0 ? file.substr(2) : file);
+        const std::string path = data + inData(file);
         Finding f = check(path);
         const char* word = f.verdict == Verdict::Ok ? "ok" : f.verdict == Verdict::Missing ? "MISSING" : "BROKEN";
         if (f.verdict == Verdict::Missing) ++missing;

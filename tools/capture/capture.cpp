@@ -129,14 +129,14 @@ int Capture::finish(int demoStatus, const char* how) {
     bool ok = !failed_;
     if (sink_) {
         std::string sinkError;
-        if (!sink_->finish(sinkError)) {
+        if (!sink_->finish(frames_ > 0, sinkError)) {
             ok = false;
             if (error.empty()) error = sinkError;
         }
     }
     if (ok && frames_ == 0) {
         ok = false;
-        error = "no frame was captured (the production ends before " + std::to_string(options_.from) + " s)";
+        error = "no frame was captured";
     }
     double spent = now() - startedAt_;
     char summary[400];

@@ -101,22 +101,20 @@ int runCapture(const CaptureOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    CommandLine line("quillon-capture", kCaptureOptions, printUsage);
+    if (std::optional<int> end = line.read(argc, argv)) return *end;
     CaptureOptions options;
     std::string error;
-    if (!parseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "quillon-capture: %s\n\n", error.c_str());
-        printUsage(stderr);
-        return 2;
-    }
-    if (options.help) {
-        printUsage(stdout);
-        return 0;
-    }
+    if (!parseOptions(line, options, error)) return line.usageError(error);
 
     // The player's rule for where the production is read and the log
     // written; an output named from where the capture was started stays there.
     const std::string started = platform::currentFolder();
     Places places = settlePlaces();
+    if (!places.found) {
+        std::fprintf(stderr, "quillon-capture: %s\n", places.problem.c_str());
+        return 1;
+    }
     if (!places.folder.empty() && !platform::isAbsolutePath(options.output) && !started.empty())
         options.output = platform::joinPath(started, options.output);
     return endWithLogPlace("quillon-capture", runCapture(options));

@@ -3,34 +3,13 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <cctype>
 #include <cstring>
 
+#include "demo/script.h"
+#include "tools/capture/frame_sink.h"
+
 namespace {
-
-bool number(const char* text, double& value) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text, &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(value);
-}
-
-bool readSize(const char* text, int& width, int& height) {
-    if (!text) return false;
-    char* end = nullptr;
-    long w = std::strtol(text, &end, 10);
-    if (end == text || (*end != 'x' && *end != 'X')) return false;
-    const char* second = end + 1;
-    long h = std::strtol(second, &end, 10);
-    if (end == second || *end != '\0') return false;
-    if (w < 1 || h < 1 || w > 8192 || h > 8192) return false;
-    width = int(w);
-    height = int(h);
-    return true;
-}
 
 bool endsWith(const std::string& s, const char* tail) {
     size_t n = std::strlen(tail);
@@ -42,24 +21,26 @@ bool endsWith(const std::string& s, const char* tail) {
 
 }  // namespace
 
-bool parseOptions(int argc, char** argv, CaptureOptions& o, std::string& error) {
+const OptionSpec kCaptureOptions[] = {
+    {"--at", nullptr, true},     {"--from", nullptr, true},  {"--to", nullptr, true},
+    {"--fps", nullptr, true},    {"--size", nullptr, true},  {"--output", "-o", true},
+    {"--sheet", nullptr, true},  {"--every", nullptr, true}, {"--audio-codec", nullptr, true},
+    {"--quiet", "-q", false},
+};
+
+bool parseOptions(const CommandLine& line, CaptureOptions& o, std::string& error) {
     bool at = false, from = false, to = false, fps = false, size = false, every = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        auto needs = [&](const char* what) {
-            if (!value) error = arg + " needs " + what;
-            return value != nullptr;
-        };
-        if (arg == "-h" || arg == "--help") {
-            o.help = true;
-            return true;
-        } else if (arg == "--quiet" || arg == "-q") {
+    for (const Argument& a : line.arguments()) {
+        const std::string& arg = a.name;
+        const std::string& value = a.value;
+        if (a.isOperand()) {
+            error = "unexpected argument \"" + value + "\" (the output goes with -o)";
+            return false;
+        } else if (arg == "--quiet") {
             o.quiet = true;
         } else if (arg == "--at" || arg == "--from" || arg == "--to") {
-            if (!needs("a time in seconds")) return false;
-            double v = 0;
-            if (!number(value, v) || v < 0) {
+            const double v = numberValue(value).value_or(-1.0);
+            if (v < 0) {
                 error = arg + ": \"" + value + "\" is not a time in seconds (0 or more)";
                 return false;
             }
@@ -70,53 +51,50 @@ bool parseOptions(int argc, char** argv, CaptureOptions& o, std::string& error) 
                 o.from = v;
                 (arg == "--at" ? at : from) = true;
             }
-            ++i;
         } else if (arg == "--fps") {
-            if (!needs("a frame rate")) return false;
-            double v = 0;
-            if (!number(value, v) || v <= 0 || v > 1000) {
-                error = "--fps: \"" + std::string(value) + "\" is not a frame rate (above 0, at most 1000)";
+            const double v = numberValue(value).value_or(0.0);
+            if (v <= 0 || v > 1000) {
+                error = "--fps: \"" + value + "\" is not a frame rate (above 0, at most 1000)";
                 return false;
             }
             o.fps = v;
             fps = true;
-            ++i;
         } else if (arg == "--size") {
-            if (!needs("WIDTHxHEIGHT")) return false;
             size = true;
-            if (!readSize(value, o.width, o.height)) {
-                error = "--size: \"" + std::string(value) + "\" is not WIDTHxHEIGHT (1 to 8192 each)";
+            if (!sizeValue(value, o.width, o.height) || o.width < 1 || o.height < 1 || o.width > 8192 ||
+                o.height > 8192) {
+                error = "--size: \"" + value + "\" is not WIDTHxHEIGHT (1 to 8192 each)";
                 return false;
             }
-            ++i;
-        } else if (arg == "-o" || arg == "--output") {
-            if (!needs("a file or folder name")) return false;
+        } else if (arg == "--output" || arg == "--sheet") {
+            if (value.empty()) {
+                error = arg + " needs a file or folder name";
+                return false;
+            }
             o.output = value;
-            ++i;
-        } else if (arg == "--sheet") {
-            if (!needs("a .png file name")) return false;
-            o.output = value;
-            o.sheet = true;
-            ++i;
+            o.sheet = arg == "--sheet";
         } else if (arg == "--every") {
-            if (!needs("a step in seconds")) return false;
-            if (!number(value, o.every) || o.every <= 0) {
-                error = "--every: \"" + std::string(value) + "\" is not a step in seconds (above 0)";
+            o.every = numberValue(value).value_or(0.0);
+            if (o.every <= 0) {
+                error = "--every: \"" + value + "\" is not a step in seconds (above 0)";
                 return false;
             }
             every = true;
-            ++i;
         } else if (arg == "--audio-codec") {
-            if (!needs("an ffmpeg audio encoder name")) return false;
             o.audioCodec = value;
-            ++i;
-        } else {
-            error = "unknown argument \"" + arg + "\"";
-            return false;
         }
     }
     if (o.output.empty()) {
         error = "no output: give -o FILE.png, -o FOLDER/, -o VIDEO.mp4 or --sheet SHEET.png";
+        return false;
+    }
+    // Nothing is drawn at or past the production's end (its last part).
+    const double end = double(scriptPartTime(kLastPart));
+    if ((at || from) && o.from >= end) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s %g is past the production's end at %.1f s", at ? "--at" : "--from",
+                      o.from, end);
+        error = text;
         return false;
     }
     if (every && !o.sheet) {
@@ -162,7 +140,10 @@ bool parseOptions(int argc, char** argv, CaptureOptions& o, std::string& error) 
         error = "--at writes one picture: -o must name a .png file or a folder";
         return false;
     }
-    (void)fps;
+    if (!o.folder && !o.picture && videoFormat(o.output).empty()) {
+        error = "-o " + o.output + ": a video is a .mp4, .m4v, .mov or .mkv file (or give FRAME.png or FOLDER/)";
+        return false;
+    }
     return true;
 }
 
@@ -213,6 +194,7 @@ void printUsage(std::FILE* out) {
         "                  pcm_s16le), where the container takes it\n"
         "  -q, --quiet     no progress line\n"
         "  -h, --help      this text\n"
+        "      --version   the version\n"
         "\n"
         "While it runs, a progress line on the terminal shows the time done, the frames\n"
         "per second and the time left. However the capture ends (the production's end,\n"

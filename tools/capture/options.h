@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "kernel/command_line.h"
+
 struct CaptureOptions {
-    bool help = false;
     bool single = false;   // --at: one frame to one picture
     double from = 0.0;     // seconds on the production's clock
     double to = -1.0;      // negative: to the end of the production
@@ -20,10 +21,14 @@ struct CaptureOptions {
     double every = 0.0;    // sheet tiles this many seconds apart; 0: one per part
 };
 
-// Reads argv into options. False with the reason in error (a usage error).
-// The output's kind is told from its name: an existing folder or a name
-// ending in '/' is a folder, a name ending in .png one picture, anything
-// else a video file.
-bool parseOptions(int argc, char** argv, CaptureOptions& options, std::string& error);
+// What the capture takes besides --help and --version.
+extern const OptionSpec kCaptureOptions[10];
+
+// Reads the arguments line has read into options. False with the reason in
+// error (a usage error). The output's kind is told from its name: an
+// existing folder or a name ending in '/' is a folder, a name ending in
+// .png one picture, a video's extension (videoFormat) a video; any other
+// name is refused, as is a time at or past the production's end.
+bool parseOptions(const CommandLine& line, CaptureOptions& options, std::string& error);
 
 void printUsage(std::FILE* out);

@@ -120,6 +120,31 @@ std::string extension(const std::string& path) {
     return e;
 }
 
+}  // namespace
+
+std::string videoFormat(const std::string& path) {
+    const std::string ext = extension(path);
+    if (ext == "mp4") return "mp4";
+    if (ext == "m4v") return "ipod";
+    if (ext == "mov") return "mov";
+    if (ext == "mkv") return "matroska";
+    return "";
+}
+
+bool canWrite(const std::string& path, bool keep, std::string& error) {
+    const std::string temporary = path + ".part";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    if (!keep) ::unlink(temporary.c_str());
+    return true;
+}
+
+namespace {
+
 std::string rateText(double fps) {
     char text[64];
     if (fps == std::floor(fps)) std::snprintf(text, sizeof text, "%.0f", fps);
@@ -132,16 +157,19 @@ public:
     VideoSink(const std::string& path, const SinkFormat& format) : path_(path), format_(format) {}
     ~VideoSink() override {
         std::string ignored;
-        finish(ignored);
+        finish(true, ignored);
     }
 
     bool begin(std::string& error) override {
+        if (!canWrite(path_, true, error)) return false;
         int video[2], sound[2];
         if (pipe2(video, O_CLOEXEC) != 0) {
             error = std::string("pipe: ") + std::strerror(errno);
+            ::unlink(partPath().c_str());
             return false;
         }
         if (pipe2(sound, O_CLOEXEC) != 0) {
+            ::unlink(partPath().c_str());
             error = std::string("pipe: ") + std::strerror(errno);
             ::close(video[0]);
             ::close(video[1]);
@@ -179,7 +207,8 @@ public:
         args.insert(args.end(), {"-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact"});
         std::string ext = extension(path_);
         if (ext == "mp4" || ext == "m4v" || ext == "mov") args.insert(args.end(), {"-movflags", "+faststart"});
-        args.push_back(path_);
+        // The container is named: the file being written is not yet called by its extension.
+        args.insert(args.end(), {"-f", videoFormat(path_), partPath()});
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -203,6 +232,7 @@ public:
             ::close(video[1]);
             ::close(sound[1]);
             child_ = -1;
+            ::unlink(partPath().c_str());
             error = std::string("cannot start ffmpeg: ") + std::strerror(r) +
                     " (tools/install-deps.sh installs it)";
             return false;
@@ -212,6 +242,7 @@ public:
         size_t videoLimit = std::max(frameBytes * 4, size_t(frameBytes * std::min(format_.fps * 2.0, 240.0)));
         video_ = std::make_unique<PipeWriter>(video[1], std::min(videoLimit, size_t(512) << 20));
         sound_ = std::make_unique<PipeWriter>(sound[1], size_t(64) << 20);
+        started_ = true;
         return true;
     }
 
@@ -233,7 +264,7 @@ public:
         return true;
     }
 
-    bool finish(std::string& error) override {
+    bool finish(bool keep, std::string& error) override {
         if (finished_) {
             error = finishError_;
             return finishOk_;
@@ -257,6 +288,12 @@ public:
             }
         }
         if (!ok && finishError_.empty()) finishError_ = "the encoder did not take every frame of " + path_;
+        // A complete video takes its name; anything else goes.
+        if (started_ && ok && keep && std::rename(partPath().c_str(), path_.c_str()) != 0) {
+            ok = false;
+            finishError_ = path_ + ": " + std::strerror(errno);
+        }
+        if (started_ && (!ok || !keep)) ::unlink(partPath().c_str());
         finishOk_ = ok;
         error = finishError_;
         return ok;
@@ -268,8 +305,11 @@ private:
         return false;
     }
 
+    std::string partPath() const { return path_ + ".part"; }
+
     std::string path_;
     SinkFormat format_;
+    bool started_ = false;  // ffmpeg writes partPath()
     pid_t child_ = -1;
     std::unique_ptr<PipeWriter> video_, sound_;
     bool finished_ = false;
