@@ -2,8 +2,12 @@
 //
 // The library's fatal errors come back here through a non-local jump, so a
 // broken file gives no picture instead of ending the process. Its warnings
-// (corrupt data it can step over) are counted, and a file that keeps
-// producing them is given up as broken rather than decoded on and on. A
+// about the data (a file cut short, corrupt data it would step over, drawing
+// grey where the picture is lost) end the decoding the same way: a damaged
+// file is a broken picture, named with the library's reason, not a picture
+// half grey. Only warnings about header details that leave every pixel
+// intact are stepped over. Reasons are handed to the caller (jpegFailure,
+// the log's file note) rather than printed by the library unnamed. A
 // picture larger than kMaxPicturePixels is refused before anything is
 // allocated for it: a few bytes of header can claim gigapixels. A
 // progressive file is refused once it starts scan kMaxJpegScans + 1: each
@@ -20,12 +24,12 @@
 #include <string>
 
 #include <jpeglib.h>
+// After jpeglib.h: the library's message codes.
+#include <jerror.h>
 
 #include "platform/opengl.h"
 
 namespace {
-
-constexpr int kMaxWarnings = 100;
 
 char lastFailure[JMSG_LENGTH_MAX] = "";
 
@@ -36,7 +40,6 @@ void setFailure(const char* text) {
 struct ErrorManager {
     jpeg_error_mgr standard;  // first, so the library's pointer is ours too
     jmp_buf recovery;
-    int warnings = 0;
 };
 
 struct ProgressWatch {
@@ -65,19 +68,18 @@ void watchProgress(j_common_ptr info) {
     longjmp(manager->recovery, 1);
 }
 
-// Level -1 is a warning about corrupt data; higher levels are trace
-// messages, which the standard routine filters by trace level.
+// The library's message output: the reason goes to whoever names the file.
+void keepMessage(j_common_ptr) {}
+
+// Warnings that say nothing of the pixels.
+bool harmless(int code) { return code == JWRN_ADOBE_XFORM || code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC; }
+
+// Level -1 is a warning, about damaged data unless harmless: the file is
+// broken. Higher levels are trace messages, which go nowhere.
 void emitMessage(j_common_ptr info, int level) {
-    ErrorManager* manager = reinterpret_cast<ErrorManager*>(info->err);
-    if (level < 0) {
-        if (++manager->warnings > kMaxWarnings) {
-            setFailure("too many corrupt-data warnings");
-            longjmp(manager->recovery, 1);
-        }
-        if (info->err->num_warnings++ == 0) (*info->err->output_message)(info);  // one line per file
-        return;
-    }
-    if (info->err->trace_level >= level) (*info->err->output_message)(info);
+    if (level >= 0 || harmless(info->err->msg_code)) return;
+    ++info->err->num_warnings;
+    fatalError(info);
 }
 
 // The path without the trailing blanks the script leaves on some names.
@@ -118,6 +120,7 @@ bool decode(Decode& d, int64_t maxPixels) {
     d.info.err = jpeg_std_error(&d.errors.standard);
     d.errors.standard.error_exit = fatalError;
     d.errors.standard.emit_message = emitMessage;
+    d.errors.standard.output_message = keepMessage;
     if (setjmp(d.errors.recovery)) return false;
     jpeg_create_decompress(&d.info);
     d.created = true;

@@ -24,8 +24,8 @@ constexpr int64_t kMaxPicturePixels = int64_t(8192) * 8192;
 // about ten; every scan costs a pass over the whole picture.
 constexpr int kMaxJpegScans = 100;
 
-// Null when the file does not open or does not decode. A file that keeps
-// raising corrupt-data warnings is given up as broken.
+// Null when the file does not open or does not decode whole: a file cut
+// short or with corrupt data is broken, not decoded half grey.
 RgbPicture* loadJpeg(const char* path);
 // The same with a smaller pixel bound (for tools and fuzzing).
 RgbPicture* loadJpeg(const char* path, int64_t maxPixels);

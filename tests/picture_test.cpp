@@ -84,21 +84,34 @@ TEST(LoadJpeg, BrokenAndHostileFilesGiveNone) {
     freePicture(p);
 }
 
-TEST(LoadJpeg, TruncatedDataDecodesOrFailsWithoutHanging) {
+// A file cut short or with damaged data is broken, named by its reason,
+// not drawn with grey where the data is lost.
+TEST(LoadJpeg, CutOrDamagedDataIsBroken) {
     test::TempDir dir;
     std::vector<uint8_t> rgb(64 * 64 * 3);
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 7);
     ASSERT_TRUE(test::writeJpeg("big.jpg", 64, 64, rgb));
     test::Bytes all = test::readFile("big.jpg");
-    for (size_t keep : {all.size() / 2, all.size() - 2, size_t(700)}) {
-        SCOPED_TRACE(keep);
-        test::writeBytes("cut.jpg", all.substr(0, keep));
+    const size_t scan = all.find("\xff\xda");  // the data after the scan header
+    ASSERT_NE(scan, std::string::npos);
+    test::Bytes damaged = all;
+    for (size_t i = scan + 40; i < scan + 60; ++i) damaged[i] = char(0xff);
+    struct Case {
+        const char* name;
+        test::Bytes bytes;
+        const char* reason;
+    } cases[] = {
+        {"cut in half", all.substr(0, all.size() / 2), "Premature end of JPEG file"},
+        {"end marker lost", all.substr(0, all.size() - 2), "Premature end of JPEG file"},
+        {"damaged data", damaged, "Corrupt JPEG data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeBytes("cut.jpg", c.bytes);
         RgbPicture* p = loadJpeg("cut.jpg");
-        if (p) {
-            EXPECT_EQ(p->width, 64);
-            EXPECT_EQ(p->height, 64);
-        }
+        EXPECT_EQ(p, nullptr);
         freePicture(p);
+        EXPECT_NE(std::string(jpegFailure()).find(c.reason), std::string::npos) << jpegFailure();
     }
 }
 
