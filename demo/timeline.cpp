@@ -73,6 +73,7 @@ Effect* Timeline::createEffect(const char* name, const char* parameters) {
 
 void Timeline::preload() {
     phase = kPhasePreloading;
+    registry.beginLoad();  // a file still broken as before is not told again
     SharedLoads::Use sharing(sharedLoads_);
     // Appending to a std::list keeps iterators valid, so a hook may add parts.
     for (auto it = partTable.begin(); it != partTable.end(); ++it) {

@@ -100,7 +100,8 @@ public:
     // layers and tracks that left, then enters the running phase with the
     // pool cursor on the first entry. Effects made meanwhile share the
     // textures and mesh lists of one file (modules/shared_loads.h), also
-    // with those of earlier preloads while the file is unchanged.
+    // with those of earlier preloads while the file is unchanged. Each
+    // preload is a new load for the registry's reports (beginLoad).
     void preload();
     // The frame step: fire due parts in table order, run tracks, hand the
     // layers their time, seed the effects' generator, render layers

@@ -1,9 +1,9 @@
 // EffectRegistry: factory registration, lookup and instantiate with its
-// failure reports (log line; for a failed init the "FX Suxx" box first).
-// Leans on the log of kernel/error.h and the platform's message box.
+// failure reports (the log's lines first, then the report or the "FX Suxx"
+// box, once per broken file). Leans on the log and the reader's file note
+// of kernel/error.h and the platform's message box.
 #include "fx/registry.h"
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "platform/window.h"
@@ -53,19 +53,45 @@ Effect* EffectRegistry::instantiate(const char* name, const char* parameters) {
     }
     clearFileFailure();
     ErrorCode code = effect->init(parameters ? parameters : "");
-    if (code == Ok) return effect;
+    if (code == Ok) {
+        // An effect that goes on without a file its reader gave up on (a
+        // camera without its paths): the reader has logged it; the file is
+        // broken all the same.
+        if (const char* path = fileFailurePath()) {
+            const BrokenFile file{path, fileFailureReason()};
+            if (noteBroken(file) && report_) report_->effectFailed(name, file, nullptr);
+        }
+        return effect;
+    }
 
-    // The I/O text must tell why init failed, not what the box or the
-    // destructor did to errno afterwards.
-    int initErrno = errno;
-    platform::messageBox("FX Suxx", nullptr);
+    // errno still tells why init failed, for the IoError text.
+    const char* composed = errorText(code);
+    const std::string text = composed ? composed : "unknown error";
+    const char* path = fileFailurePath();
+    const BrokenFile file{path ? path : "", path ? fileFailureReason() : ""};
+    if (file.path.empty() || noteBroken(file)) {
+        logPrintf("%s>init error : %s\r\n", name, text.c_str());
+        // The line above says what kind of failure; this one says which file.
+        if (!file.path.empty()) logPrintf("%s: %s\r\n", file.path.c_str(), file.reason.c_str());
+        if (report_) report_->effectFailed(name, file, text.c_str());
+        else platform::messageBox("FX Suxx", nullptr);
+    }
     delete effect;
-    errno = initErrno;
-    const char* text = errorText(code);
-    logPrintf("%s>init error : %s\r\n", name, text ? text : "unknown error");
-    // The line above says what kind of failure; this one says which file.
-    if (const char* file = fileFailure()) logPrintf("%s\r\n", file);
     return nullptr;
+}
+
+bool EffectRegistry::noteBroken(const BrokenFile& file) {
+    for (const BrokenFile& b : broken_)
+        if (b.path == file.path) return false;  // told in this load
+    broken_.push_back(file);
+    for (const BrokenFile& b : told_)
+        if (b.path == file.path && b.reason == file.reason) return false;  // told in the last
+    return true;
+}
+
+void EffectRegistry::beginLoad() {
+    told_ = std::move(broken_);
+    broken_.clear();
 }
 
 void EffectRegistry::clearRegistry() {

@@ -104,16 +104,23 @@ int logPrintf(const char* format, ...) {
 
 namespace {
 char fileFailureText[512];
+char fileFailurePathText[sizeof fileFailureText];
+const char* fileFailureReasonText = "";  // inside fileFailureText
 bool fileFailureNoted = false;
 }  // namespace
 
 void noteFileFailure(const char* path, const char* reason) {
-    std::snprintf(fileFailureText, sizeof fileFailureText, "%s: %s", path ? path : "",
-                  reason && *reason ? reason : "unreadable");
+    std::snprintf(fileFailurePathText, sizeof fileFailurePathText, "%s", path ? path : "");
+    const int n = std::snprintf(fileFailureText, sizeof fileFailureText, "%s: %s", fileFailurePathText,
+                                reason && *reason ? reason : "unreadable");
+    const size_t at = std::strlen(fileFailurePathText) + 2;
+    fileFailureReasonText = n > 0 && size_t(n) >= at && at < sizeof fileFailureText ? fileFailureText + at : "";
     fileFailureNoted = true;
 }
 
 const char* fileFailure() { return fileFailureNoted ? fileFailureText : nullptr; }
+const char* fileFailurePath() { return fileFailureNoted ? fileFailurePathText : nullptr; }
+const char* fileFailureReason() { return fileFailureNoted ? fileFailureReasonText : nullptr; }
 
 void clearFileFailure() { fileFailureNoted = false; }
 

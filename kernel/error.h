@@ -43,8 +43,11 @@ int setErrorTextf(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // ("./data/a.3ds: chunk 0x4110 at byte 40 runs past its parent"). Readers
 // note every failure; the effect registry clears the note before an init.
 void noteFileFailure(const char* path, const char* reason);
-// "path: reason", or null when nothing was noted since the last clear.
+// "path: reason", or null when nothing was noted since the last clear; the
+// path and the reason alone likewise.
 const char* fileFailure();
+const char* fileFailurePath();
+const char* fileFailureReason();
 void clearFileFailure();
 
 // Writes one message (at most 511 characters; longer ones are cut) to

@@ -102,6 +102,14 @@ SplinePathList logged(const char* fileName, SplinePathList (*read)(const char*, 
     const char* name = fileName ? fileName : "";
     if (!report.opened) logPrintf("%s: spline paths not read: %s\r\n", name, std::strerror(report.openErrno));
     for (const std::string& text : report.notes) logPrintf("%s: %s\r\n", name, text.c_str());
+    // A file that gives no paths, or not all it announces, is a broken file
+    // for the report of the effect that reads it.
+    if (!report.opened)
+        noteFileFailure(name, (std::string("cannot open: ") + std::strerror(report.openErrno)).c_str());
+    else if ((list.size() == 0 || !report.complete) && !report.notes.empty())
+        noteFileFailure(name, report.notes.front().c_str());
+    else if (list.size() == 0)
+        noteFileFailure(name, "no spline paths in the file");
     return list;
 }
 

@@ -80,4 +80,12 @@ std::unique_ptr<DialogView> createDrawnView(Dialog* dialog);
 // Handles at most one pending event of the backend; never waits.
 bool pumpDrawnEvent();
 
+// A modal box with one OK button, drawn by the same backend in this
+// process (no helper process that could outlive it). While it is up it
+// asks interrupted() every few milliseconds whether to close the box at
+// once. Escape pressed in the box is told apart from OK and from closing
+// its window.
+enum class BoxEnd { NotShown, Dismissed, Escaped, Interrupted };
+BoxEnd showDrawnBox(const char* text, const char* caption, bool (*interrupted)());
+
 }  // namespace platform

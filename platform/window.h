@@ -75,9 +75,10 @@ uint32_t lastErrorCode();
 
 // Takes at most one pending message: one addressed to filter, or to any
 // window when filter is null. The quit message is always taken, whatever the
-// filter. Once a quit signal has arrived (platform/quit_signals.h) it hands
-// out QuitRequest, first and on every call, whatever the filter, so no
-// loop can miss it. Never waits. Returns false when nothing was pending.
+// filter. Once a quit signal has arrived (platform/quit_signals.h), or
+// Escape in a message box asked to quit (below), it hands out QuitRequest,
+// first and on every call, whatever the filter, so no loop can miss it.
+// Never waits. Returns false when nothing was pending.
 bool takeMessage(Message& message, Window* filter);
 void dispatchMessage(const Message& message);
 void postMessage(const Message& message);
@@ -112,9 +113,16 @@ void restoreDisplayMode(Window* window);
 
 void hideCursor();
 
-// A modal box with one OK button; waits until it is dismissed. Returns at
-// once with false where no display exists. Keeps errno as it was.
+// A modal box with one OK button; waits until it is dismissed. A quit
+// signal while it is up, or Escape pressed in it or in the program's
+// windows, closes it and counts as a quit request (takeMessage hands out
+// QuitRequest from then on, as after a quit signal, though quitSignalled
+// stays false), so the program ends as it would have without the box. Returns false at once, the text on the
+// terminal instead ("caption: text"), where no display exists, once a quit
+// was requested, and after showBoxesOnTerminal. Keeps errno as it was.
 bool messageBox(const char* text, const char* caption);
+// For a command-line tool: from now on every box is a line on stderr.
+void showBoxesOnTerminal();
 
 // Seconds from a monotonic clock.
 double monotonicSeconds();

@@ -136,7 +136,9 @@ TEST(EffectRegistry, UnknownNameLogsOneLineAndShowsNoBox) {
     EXPECT_EQ(child.output.find("made an effect"), std::string::npos);
 }
 
-TEST(EffectRegistry, FailedInitShowsTheBoxThenDestroysThenLogs) {
+// The log says it first, then the box shows (on the terminal here, with
+// no display), then the effect goes.
+TEST(EffectRegistry, FailedInitLogsThenShowsTheBoxThenDestroys) {
     struct Case {
         ErrorCode code;
         const char* parameters;
@@ -150,24 +152,104 @@ TEST(EffectRegistry, FailedInitShowsTheBoxThenDestroysThenLogs) {
         SCOPED_TRACE(c.logLine);
         test::TempDir dir;
         test::ChildResult child = test::runChild([&c] {
+            struct Echo : LogSink {
+                void showLog(const char*) override { std::fprintf(stderr, "[logged]\n"); }
+            } echo;
+            setLogSink(&echo);
             FailingEffect::result = c.code;
             EffectRegistry registry;
             registry.registerEffect(new EffectFactoryOf<FailingEffect>("bad_fx"));
             if (registry.instantiate("Bad_Fx", c.parameters) != nullptr) std::printf("made an effect\n");
+            setLogSink(nullptr);
         });
         ASSERT_TRUE(child.exited);
         std::string log = test::readFile("log.txt");
         EXPECT_EQ(log, c.logLine);
         EXPECT_EQ(countLines(log), 1);
-        // The box (on the terminal here, no display) comes first, then the
-        // effect goes while the log is still empty.
-        size_t box = child.output.find("FX Suxx");
-        size_t destroyed = child.output.find("destroyed with log of 0 bytes");
+        const size_t box = child.output.find("Error: FX Suxx");
+        EXPECT_LT(child.output.find("[logged]"), box) << child.output;
+        const size_t destroyed = child.output.find("destroyed with log of " + std::to_string(log.size()) + " bytes");
         ASSERT_NE(box, std::string::npos) << child.output;
         ASSERT_NE(destroyed, std::string::npos) << child.output;
         EXPECT_LT(box, destroyed);
         EXPECT_EQ(child.output.find("made an effect"), std::string::npos);
     }
+}
+
+namespace {
+
+// Reads "path reason": a reason makes the file broken and the init fail.
+class FileEffect : public Effect {
+public:
+    ErrorCode init(const char* parameters) override {
+        std::string text = parameters;
+        const size_t space = text.find(' ');
+        if (space == std::string::npos) return Ok;
+        noteFileFailure(text.substr(0, space).c_str(), text.substr(space + 1).c_str());
+        return Failed;
+    }
+    void setParam(int32_t, float) override {}
+    void render(float) override {}
+};
+
+class Recorder : public FailureReport {
+public:
+    void effectFailed(const char*, const BrokenFile& file, const char*) override {
+        told.push_back(file.path + ": " + file.reason);
+    }
+    std::vector<std::string> told;
+};
+
+std::vector<std::string> paths(const std::vector<BrokenFile>& files) {
+    std::vector<std::string> out;
+    for (const BrokenFile& f : files) out.push_back(f.path);
+    return out;
+}
+
+}  // namespace
+
+// A broken file is told once however many effects use it, and in later
+// loads only when it fails anew: for another reason, or after it loaded.
+TEST(EffectRegistry, ABrokenFileIsToldOncePerFailure) {
+    test::TempDir dir;
+    EffectRegistry registry;
+    registry.registerEffect(new EffectFactoryOf<FileEffect>("file_fx"));
+    Recorder recorder;
+    registry.setFailureReport(&recorder);
+    struct Load {
+        std::vector<const char*> uses;
+        std::vector<std::string> told;
+        std::vector<std::string> broken;
+    } loads[] = {
+        {{"a.jpg cut short", "a.jpg cut short", "b.3ds not a scene"}, {"a.jpg: cut short", "b.3ds: not a scene"},
+         {"a.jpg", "b.3ds"}},
+        {{"a.jpg cut short", "b.3ds"}, {}, {"a.jpg"}},
+        {{"a.jpg garbage", "b.3ds not a scene"}, {"a.jpg: garbage", "b.3ds: not a scene"}, {"a.jpg", "b.3ds"}},
+    };
+    size_t logLines = 0;
+    for (const Load& load : loads) {
+        SCOPED_TRACE(load.uses.front());
+        recorder.told.clear();
+        registry.beginLoad();
+        for (const char* use : load.uses) delete registry.instantiate("file_fx", use);
+        EXPECT_EQ(recorder.told, load.told);
+        EXPECT_EQ(paths(registry.brokenFiles()), load.broken);
+        logLines += 2 * load.told.size();  // the init error and the file
+        EXPECT_EQ(countLines(test::readFile("log.txt")), int(logLines));
+    }
+
+    // Without a report: one box for a file used twice.
+    test::ChildResult child = test::runChild([] {
+        EffectRegistry boxed;
+        boxed.registerEffect(new EffectFactoryOf<FileEffect>("file_fx"));
+        boxed.instantiate("file_fx", "c.jpg cut short");
+        boxed.instantiate("file_fx", "c.jpg cut short");
+    });
+    ASSERT_TRUE(child.exited);
+    size_t boxes = 0;
+    for (size_t at = child.output.find("FX Suxx"); at != std::string::npos; at = child.output.find("FX Suxx", at + 1))
+        ++boxes;
+    EXPECT_EQ(boxes, 1u) << child.output;
 }
 
 // The report keeps its own line; the next one names the file and the

@@ -7,6 +7,7 @@
 #include "demo/script.h"
 #include "tools/studio/controls.h"
 #include "tools/studio/options.h"
+#include "tools/common/bitmap_font.h"
 #include "tools/studio/overlay.h"
 
 namespace {
@@ -156,20 +157,50 @@ TEST(StudioOptions, CommandLines) {
     }
 }
 
-TEST(StudioOverlay, EveryCharacterOfItsLinesHasAGlyph) {
-    const std::string lines[] = {
-        overlayText(0.0, 0, 0.0, 0.0, false, false),
-        overlayText(832.4999, 32, 143.6, 6.94, true, true),
-        overlayText(45.02, 16, 59.9, 123.45, false, true),
+TEST(StudioOverlay, StatusLine) {
+    EXPECT_EQ(overlayText(45.02, 16, 59.9, 123.45, false, true), "t 45.02 s  part 16  60 fps  123.5 ms  loop");
+    EXPECT_EQ(overlayText(832.4999, 32, 143.6, 6.94, true, false), "t 832.50 s  part 32  144 fps  6.9 ms  paused");
+}
+
+// Whatever the window, every line that is laid out fits its width, the
+// lines fit its height, and no text is lost while there is room for it.
+TEST(StudioOverlay, LayoutFitsAnyWindow) {
+    const std::vector<OverlayLine> lines = {
+        {overlayText(45.02, 16, 59.9, 16.7, true, true), false},
+        {brokenFileText({"./data/etoile-donuts/camera_line_invert2.spl", "the spline file breaks off"}), true},
+        {brokenFileText({"./data/text/demo.jpg", "Premature end of JPEG file"}), true},
     };
-    EXPECT_EQ(lines[2], "t 45.02 s  part 16  60 fps  123.5 ms  loop");
-    for (const std::string& line : lines)
-        for (char c : line) {
-            uint8_t rows[5];
-            EXPECT_TRUE(overlayGlyph(c, rows)) << "'" << c << "' in " << line;
+    std::string all;
+    for (const OverlayLine& line : lines) all += line.text;
+    struct Window {
+        int width, height;
+        int scale;   // expected
+        bool whole;  // every line shown
+    } windows[] = {
+        {1920, 1080, 3, true}, {800, 600, 2, true}, {1200, 400, 1, true},
+        {160, 120, 1, true},   {90, 40, 1, false},  {8, 8, 1, false},
+    };
+    for (const Window& w : windows) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        const OverlayLayout layout = layoutOverlay(lines, w.width, w.height);
+        EXPECT_EQ(layout.scale, w.scale);
+        std::string shown;
+        for (const OverlayLine& line : layout.lines) {
+            EXPECT_LE((2 * kOverlayMargin + int(line.text.size()) * kGlyphAdvance) * layout.scale, w.width)
+                << line.text;
+            shown += line.text;
         }
-    uint8_t rows[5];
-    EXPECT_FALSE(overlayGlyph('#', rows));
-    ASSERT_TRUE(overlayGlyph('8', rows));
-    EXPECT_EQ(rows[0], 7);  // three pixels across the top
+        EXPECT_LE(int(layout.lines.size()) * kOverlayLineHeight * layout.scale + kOverlayMargin * layout.scale,
+                  w.height);
+        if (w.whole) {
+            EXPECT_EQ(shown, all);
+        } else if (!layout.lines.empty()) {
+            EXPECT_NE(layout.lines.back().text.find("more)"), std::string::npos) << layout.lines.back().text;
+        }
+    }
+    // A long path is cut after a slash, not in the middle of a name.
+    const OverlayLayout narrow = layoutOverlay({lines[1]}, 200, 600);
+    ASSERT_GE(narrow.lines.size(), 2u);
+    EXPECT_EQ(narrow.lines[0].text.back(), '/') << narrow.lines[0].text;
+    EXPECT_TRUE(narrow.lines[1].warning);
 }

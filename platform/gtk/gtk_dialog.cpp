@@ -537,4 +537,55 @@ bool pumpDrawnEvent() {
     return true;
 }
 
+namespace {
+
+struct BoxState {
+    bool answered = false;
+    bool escaped = false;
+};
+
+void onBoxResponse(GtkDialog*, gint, gpointer data) { static_cast<BoxState*>(data)->answered = true; }
+
+gboolean onBoxKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+    if (event->keyval == GDK_KEY_Escape) static_cast<BoxState*>(data)->escaped = true;
+    return FALSE;  // the box's own handling goes on
+}
+
+void runPendingEvents() {
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+}
+
+}  // namespace
+
+BoxEnd showDrawnBox(const char* text, const char* caption, bool (*interrupted)()) {
+    if (!ensureGtk()) return BoxEnd::NotShown;
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s",
+                                            text ? text : "");
+    gtk_window_set_title(GTK_WINDOW(box), caption ? caption : "");
+    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+    // Above a window that covers the screen, where the program is.
+    gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+    BoxState state;
+    g_signal_connect(box, "response", G_CALLBACK(onBoxResponse), &state);
+    g_signal_connect(box, "key-press-event", G_CALLBACK(onBoxKey), &state);
+    gtk_widget_show_all(box);
+    BoxEnd end = BoxEnd::Dismissed;
+    for (;;) {
+        runPendingEvents();
+        if (state.escaped) {
+            end = BoxEnd::Escaped;
+            break;
+        }
+        if (state.answered) break;
+        if (interrupted && interrupted()) {
+            end = BoxEnd::Interrupted;
+            break;
+        }
+        g_usleep(10000);
+    }
+    gtk_widget_destroy(box);
+    runPendingEvents();
+    return end;
+}
+
 }  // namespace platform

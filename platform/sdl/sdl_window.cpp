@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "platform/dialog_view.h"
 #include "platform/opengl.h"
 #include "platform/quit_signals.h"
 #include "platform/window.h"
@@ -40,6 +41,11 @@ namespace {
 std::map<std::string, WindowProcedure> windowClasses;
 std::deque<Message> queue;
 uint32_t errorCode = 0;
+
+// Escape in a message box, or a quit signal or Escape while one was up:
+// the program is asked to quit (takeMessage hands out QuitRequest).
+bool quitAsked = false;
+bool boxesOnTerminal = false;
 
 // GL attributes used for every new window until a pixel format asks for others.
 int defaultColorBits = 32, defaultDepthBits = 16;
@@ -212,7 +218,7 @@ void setWindowResizable(Window* window, bool resizable) {
 uint32_t lastErrorCode() { return errorCode; }
 
 bool takeMessage(Message& message, Window* filter) {
-    if (quitSignalled()) {
+    if (quitSignalled() || quitAsked) {
         message = Message{};
         message.kind = MessageKind::QuitRequest;
         return true;
@@ -371,15 +377,35 @@ void hideCursor() {
     if (ensureVideo()) SDL_ShowCursor(SDL_DISABLE);
 }
 
+namespace {
+
+// While a box is up: a quit signal, or Escape pressed or a close asked for
+// in the program's own windows (left queued for the program to act on).
+bool boxInterrupted() {
+    if (quitSignalled()) return true;
+    collectEvents();
+    for (const Message& m : queue)
+        if (m.kind == MessageKind::Quit || m.kind == MessageKind::Close ||
+            (m.kind == MessageKind::KeyDown && m.key == Key::Escape))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void showBoxesOnTerminal() { boxesOnTerminal = true; }
+
 bool messageBox(const char* text, const char* caption) {
     int savedErrno = errno;
-    bool shown = !isHeadless() && ensureVideo() &&
-                 SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "Error", text ? text : "",
-                                          nullptr) == 0;
+    const char* title = caption ? caption : "Error";
+    BoxEnd end = BoxEnd::NotShown;
+    if (!boxesOnTerminal && !quitSignalled() && !quitAsked && !isHeadless())
+        end = showDrawnBox(text, title, boxInterrupted);
+    if (end == BoxEnd::Escaped || end == BoxEnd::Interrupted) quitAsked = true;
     // Where no box can be shown, the terminal still tells.
-    if (!shown) std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
+    if (end == BoxEnd::NotShown) std::fprintf(stderr, "%s: %s\n", title, text ? text : "");
     errno = savedErrno;
-    return shown;
+    return end != BoxEnd::NotShown;
 }
 
 double monotonicSeconds() {

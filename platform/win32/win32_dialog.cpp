@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -575,5 +576,81 @@ std::unique_ptr<DialogView> createDrawnView(Dialog* dialog) {
 }
 
 bool pumpDrawnEvent() { return pumpThreadMessage(); }
+
+namespace {
+
+// The box shown by showDrawnBox: the system's message box, watched through
+// a hook on its modal loop (Escape) and a timer on this thread (interrupted).
+struct BoxWatch {
+    bool (*interrupted)() = nullptr;
+    std::wstring caption;
+    std::vector<HWND> before;  // the dialogs of this thread before the box
+    HWND box = nullptr;
+    bool escaped = false;
+    bool stopped = false;
+};
+BoxWatch* watching = nullptr;
+HHOOK boxHook = nullptr;
+
+bool isDialogWindow(HWND window) {
+    wchar_t name[16] = {};
+    return GetClassNameW(window, name, 16) > 0 && std::wcscmp(name, L"#32770") == 0;
+}
+
+BOOL CALLBACK noteDialog(HWND window, LPARAM) {
+    if (watching && isDialogWindow(window)) watching->before.push_back(window);
+    return TRUE;
+}
+
+// The box is the one dialog of this thread with its caption that was not
+// there before it.
+BOOL CALLBACK findBox(HWND window, LPARAM) {
+    if (!watching || !isDialogWindow(window)) return TRUE;
+    for (HWND old : watching->before)
+        if (old == window) return TRUE;
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 256);
+    if (watching->caption.compare(0, 255, title) != 0) return TRUE;
+    watching->box = window;
+    return FALSE;
+}
+
+LRESULT CALLBACK onBoxMessage(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_DIALOGBOX && watching) {
+        const MSG* m = reinterpret_cast<const MSG*>(lParam);
+        if (m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE) watching->escaped = true;
+    }
+    return CallNextHookEx(boxHook, code, wParam, lParam);
+}
+
+void CALLBACK onBoxTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (!watching || watching->stopped || !watching->interrupted || !watching->interrupted()) return;
+    if (!watching->box) EnumThreadWindows(GetCurrentThreadId(), findBox, 0);
+    if (!watching->box) return;
+    watching->stopped = true;
+    PostMessageW(watching->box, WM_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+BoxEnd showDrawnBox(const char* text, const char* caption, bool (*interrupted)()) {
+    if (watching) return BoxEnd::NotShown;  // one box at a time
+    BoxWatch watch;
+    watch.interrupted = interrupted;
+    watch.caption = wideText(caption ? caption : "");
+    watching = &watch;
+    EnumThreadWindows(GetCurrentThreadId(), noteDialog, 0);
+    boxHook = SetWindowsHookExW(WH_MSGFILTER, onBoxMessage, nullptr, GetCurrentThreadId());
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, onBoxTimer);
+    const int answer = MessageBoxW(nullptr, wideText(text ? text : "").c_str(), watch.caption.c_str(),
+                                   MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
+    if (timer) KillTimer(nullptr, timer);
+    if (boxHook) UnhookWindowsHookEx(boxHook);
+    boxHook = nullptr;
+    watching = nullptr;
+    if (answer == 0) return BoxEnd::NotShown;
+    if (watch.stopped) return BoxEnd::Interrupted;
+    return watch.escaped ? BoxEnd::Escaped : BoxEnd::Dismissed;
+}
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/places.h"
 #include "platform/sound.h"
+#include "platform/window.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/capture_driver.h"
 #include "tools/capture/capture_sound.h"
@@ -23,11 +24,22 @@
 
 namespace {
 
+// A file that does not load stops nothing: the capture goes on without the
+// effect, and the terminal says so once per file (the log has it already).
+class CaptureReport final : public FailureReport {
+public:
+    void effectFailed(const char* effectName, const BrokenFile& file, const char* error) override {
+        if (file.path.empty()) std::fprintf(stderr, "quillon-capture: %s>init error : %s\n", effectName, error);
+        else std::fprintf(stderr, "quillon-capture: %s: %s\n", file.path.c_str(), file.reason.c_str());
+    }
+};
+
 class CaptureDemo final : public Demo {
 public:
     explicit CaptureDemo(Capture& capture) : capture_(capture) {}
 
     ErrorCode init(Driver* d) override {
+        registry.setFailureReport(&report_);
         ErrorCode r = Demo::init(d);
         capture_.setProductionEnd(partStartTime(kLastPart));
         // A capture that starts later starts where playing from 0 would be.
@@ -54,6 +66,7 @@ protected:
 
 private:
     Capture& capture_;
+    CaptureReport report_;
 };
 
 void onStopSignal(int signal) {
@@ -71,6 +84,7 @@ int runCapture(const CaptureOptions& options) {
     // The window layer's offscreen video: a real GL context, no window on
     // any screen, with or without a display.
     platform::setEnvironmentValue("SDL_VIDEODRIVER", "offscreen");
+    platform::showBoxesOnTerminal();
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);  // a vanished encoder is a write error
 #endif

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/common/bitmap_font.h"
 #include "tools/common/png_file.h"
 
 std::vector<SheetTile> sheetTiles(std::span<const PartTime> table, double every, double from, double to) {
@@ -35,27 +36,6 @@ std::vector<SheetTile> sheetTiles(std::span<const PartTime> table, double every,
 
 namespace {
 
-// A 5 x 7 pixel font for the labels: each glyph is seven rows of five
-// columns, a set bit a lit pixel, the leftmost column the highest bit.
-struct Glyph {
-    char c;
-    uint8_t rows[7];
-};
-constexpr Glyph kGlyphs[] = {
-    {'0', {14, 17, 19, 21, 25, 17, 14}}, {'1', {4, 12, 4, 4, 4, 4, 14}},     {'2', {14, 17, 1, 2, 4, 8, 31}},
-    {'3', {30, 1, 1, 14, 1, 1, 30}},     {'4', {2, 6, 10, 18, 31, 2, 2}},    {'5', {31, 16, 30, 1, 1, 17, 14}},
-    {'6', {6, 8, 16, 30, 17, 17, 14}},   {'7', {31, 1, 2, 4, 8, 8, 8}},      {'8', {14, 17, 17, 14, 17, 17, 14}},
-    {'9', {14, 17, 17, 15, 1, 2, 12}},   {'.', {0, 0, 0, 0, 0, 12, 12}},     {'-', {0, 0, 0, 14, 0, 0, 0}},
-    {'p', {0, 0, 30, 17, 30, 16, 16}},   {'a', {0, 0, 14, 1, 15, 17, 15}},   {'r', {0, 0, 22, 25, 16, 16, 16}},
-    {'t', {8, 8, 28, 8, 8, 9, 6}},       {'s', {0, 0, 15, 16, 14, 1, 30}},
-};
-
-const Glyph* glyph(char c) {
-    for (const Glyph& g : kGlyphs)
-        if (g.c == c) return &g;
-    return nullptr;  // a blank
-}
-
 class SheetSink final : public FrameSink {
 public:
     SheetSink(const std::string& path, const SinkFormat& format, std::vector<SheetTile> tiles)
@@ -80,7 +60,7 @@ public:
         if (!keep || frames_.empty()) return result_ = true;  // nothing to show; the capture says so
         const int w = format_.width, h = format_.height;
         const int scale = w >= 480 ? 2 : 1;  // label pixels per font pixel
-        const int band = 7 * scale + 6, gap = 4;
+        const int band = 7 * scale + 6, gap = 4;  // a descender reaches into the lower margin
         const int n = int(frames_.size());
         int columns = std::max(1, int(std::ceil(std::sqrt(double(n) * double(h + band) / double(w)))));
         columns = std::min(columns, n);
@@ -96,15 +76,15 @@ public:
                 for (int x = x0; x < x0 + w; ++x) std::memset(pixel(x, y), 48, 3);
             int penX = x0 + 3, penY = y0 + h + 3;
             for (char c : tiles_[size_t(i)].label) {
-                if (penX + 5 * scale > x0 + w) break;
-                if (const Glyph* g = glyph(c))
-                    for (int r = 0; r < 7; ++r)
-                        for (int col = 0; col < 5; ++col)
-                            if (g->rows[r] & (16 >> col))
-                                for (int sy = 0; sy < scale; ++sy)
-                                    for (int sx = 0; sx < scale; ++sx)
-                                        std::memset(pixel(penX + col * scale + sx, penY + r * scale + sy), 235, 3);
-                penX += 6 * scale;
+                if (penX + kGlyphWidth * scale > x0 + w) break;
+                const uint8_t* rows = glyphRows(c);
+                for (int r = 0; r < kGlyphHeight; ++r)
+                    for (int col = 0; col < kGlyphWidth; ++col)
+                        if (rows[r] & (16 >> col))
+                            for (int sy = 0; sy < scale; ++sy)
+                                for (int sx = 0; sx < scale; ++sx)
+                                    std::memset(pixel(penX + col * scale + sx, penY + r * scale + sy), 235, 3);
+                penX += kGlyphAdvance * scale;
             }
         }
         return result_ = writePng(path_, sheetW, sheetH, PngPixels::Rgb, sheet, error);

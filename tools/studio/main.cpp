@@ -8,6 +8,7 @@
 // afresh (the pool reloaded from data/, the effects' shared state and the
 // generator as at loading) and seeks forward from 0.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -109,22 +110,37 @@ private:
     double presentedAt = 0.0, lastBefore = 0.0;
 };
 
+// A file that does not load stops nothing: it is said on the terminal (the
+// log has it already) and shown on the overlay until it loads again.
+class StudioReport final : public FailureReport {
+public:
+    void effectFailed(const char* effectName, const BrokenFile& file, const char* error) override {
+        if (file.path.empty()) std::fprintf(stderr, "quillon-studio: %s>init error : %s\n", effectName, error);
+        else std::fprintf(stderr, "quillon-studio: %s\n", brokenFileText(file).c_str());
+    }
+};
+
 class StudioDemo final : public Demo {
 public:
     StudioDemo(StudioDriver& driver, double startAt) : driver_(driver), startAt_(startAt) {}
 
     ErrorCode init(Driver* d) override {
+        registry.setFailureReport(&report_);
         ErrorCode r = Demo::init(d);
+        takeBrokenFiles();
         std::vector<double> starts;
         for (const PartTrigger& entry : partTable) starts.push_back(entry.time);
         controls_ = new StudioControls(starts, double(partStartTime(kLastPart)));
         if (startAt_ > 0) jumpTo(startAt_);
         if (!dataWatch_.open("data")) logPrintf("STUDIO> data/ cannot be watched: R reloads it\r\n");
         driver_.beforePresenting = [this] {
-            if (!controls_ || !controls_->overlay || phase != kPhaseRunning) return;
-            const std::string line = overlayText(now(), currentPart, driver_.fps, driver_.frameMs, controls_->paused,
-                                                 controls_->looping);
-            drawOverlay(line, driver_.width, driver_.height, driver_.height >= 600 ? 3 : 2);
+            if (!controls_ || phase != kPhaseRunning) return;
+            std::vector<OverlayLine> lines;
+            if (controls_->overlay)
+                lines.push_back({overlayText(now(), currentPart, driver_.fps, driver_.frameMs, controls_->paused,
+                                             controls_->looping)});
+            for (const BrokenFile& file : broken_) lines.push_back({brokenFileText(file), true});
+            drawOverlay(layoutOverlay(lines, driver_.width, driver_.height), driver_.width, driver_.height);
         };
         return r;
     }
@@ -217,10 +233,26 @@ private:
         SpinningCardEffect::shownRenders = 0.0;
         setRandomState(1);
         preload();
+        takeBrokenFiles();
+    }
+
+    // The files that failed in the load just done go on the overlay; a file
+    // that failed before and loads now is said to be mended.
+    void takeBrokenFiles() {
+        for (const BrokenFile& before : broken_) {
+            const auto& now = registry.brokenFiles();
+            if (std::none_of(now.begin(), now.end(), [&](const BrokenFile& b) { return b.path == before.path; })) {
+                logPrintf("STUDIO> %s loads again\r\n", before.path.c_str());
+                std::fprintf(stderr, "quillon-studio: %s loads again\n", before.path.c_str());
+            }
+        }
+        broken_ = registry.brokenFiles();
     }
 
     StudioDriver& driver_;
     double startAt_;
+    StudioReport report_;
+    std::vector<BrokenFile> broken_;  // shown on the overlay
     StudioControls* controls_ = nullptr;
     platform::FolderWatch dataWatch_;
     double dataChangedAt_ = 0.0;  // when data/ last changed; 0 once reloaded
@@ -255,5 +287,7 @@ int main(int argc, char** argv) {
     }
     // Ctrl-C, SIGTERM and SIGHUP end the run as Escape does.
     platform::catchQuitSignals();
+    // What would stop the studio with a box is said on the terminal.
+    platform::showBoxesOnTerminal();
     return endWithLogPlace("quillon-studio", studio(options));
 }

@@ -1,30 +1,11 @@
-// The overlay's text, its font and its drawing.
+// The overlay's text, its layout and its drawing.
 #include "tools/studio/overlay.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/opengl.h"
-
-namespace {
-
-struct Glyph {
-    char c;
-    uint8_t rows[5];
-};
-
-// Rows top to bottom, bit 2 left.
-constexpr Glyph kFont[] = {
-    {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 3, 1, 7}},
-    {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 2, 2}},
-    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'.', {0, 0, 0, 0, 2}}, {':', {0, 2, 0, 2, 0}},
-    {'-', {0, 0, 7, 0, 0}}, {' ', {0, 0, 0, 0, 0}}, {'a', {0, 6, 1, 7, 7}}, {'d', {1, 1, 7, 5, 7}},
-    {'e', {0, 7, 7, 4, 7}}, {'f', {3, 4, 7, 4, 4}}, {'l', {6, 2, 2, 2, 7}}, {'m', {0, 7, 7, 7, 5}},
-    {'o', {0, 7, 5, 5, 7}}, {'p', {0, 7, 5, 7, 4}}, {'r', {0, 7, 4, 4, 4}}, {'s', {0, 7, 6, 1, 7}},
-    {'t', {2, 7, 2, 2, 3}}, {'u', {0, 5, 5, 5, 7}},
-};
-
-}  // namespace
+#include "tools/common/bitmap_font.h"
 
 std::string overlayText(double seconds, int32_t part, double fps, double frameMs, bool paused, bool looping) {
     char text[128];
@@ -33,18 +14,50 @@ std::string overlayText(double seconds, int32_t part, double fps, double frameMs
     return text;
 }
 
-bool overlayGlyph(char c, uint8_t rows[5]) {
-    for (const Glyph& g : kFont) {
-        if (g.c != c) continue;
-        std::memcpy(rows, g.rows, 5);
-        return true;
+std::string brokenFileText(const BrokenFile& file) { return file.path + ": " + file.reason; }
+
+namespace {
+
+// Characters of a line at scale in a window width pixels wide.
+int columnsAt(int scale, int width) { return (width - 2 * kOverlayMargin * scale) / (kGlyphAdvance * scale); }
+
+// text cut into pieces of at most columns characters, each cut after the
+// last space or slash in the second half of the piece where there is one.
+std::vector<std::string> wrapped(const std::string& text, size_t columns) {
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    while (text.size() - at > columns) {
+        size_t cut = columns;
+        const size_t near = text.find_last_of(" /", at + columns - 1);
+        if (near != std::string::npos && near >= at + columns / 2) cut = near + 1 - at;
+        pieces.push_back(text.substr(at, cut));
+        at += cut;
     }
-    std::memset(rows, 0, 5);
-    return false;
+    pieces.push_back(text.substr(at));
+    return pieces;
 }
 
-void drawOverlay(const std::string& text, int width, int height, int scale) {
-    if (width <= 0 || height <= 0 || scale <= 0) return;
+}  // namespace
+
+OverlayLayout layoutOverlay(const std::vector<OverlayLine>& lines, int width, int height) {
+    OverlayLayout layout;
+    layout.scale = std::clamp(std::min(width / 400, height / 300), 1, 3);
+    const int columns = columnsAt(layout.scale, width);
+    const int rows = (height - kOverlayMargin * layout.scale) / (kOverlayLineHeight * layout.scale);
+    if (columns < 1 || rows < 1) return layout;
+    for (const OverlayLine& line : lines)
+        for (std::string& piece : wrapped(line.text, size_t(columns))) layout.lines.push_back({piece, line.warning});
+    if (int(layout.lines.size()) > rows) {
+        const size_t hidden = layout.lines.size() - size_t(rows - 1);
+        layout.lines.resize(size_t(rows - 1));
+        std::string more = "(" + std::to_string(hidden) + " more)";
+        layout.lines.push_back({more.substr(0, size_t(columns)), true});
+    }
+    return layout;
+}
+
+void drawOverlay(const OverlayLayout& layout, int width, int height) {
+    if (width <= 0 || height <= 0 || layout.lines.empty()) return;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -64,30 +77,34 @@ void drawOverlay(const std::string& text, int width, int height, int scale) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    const int advance = 4 * scale;
-    const float margin = float(scale) * 2;
+    const float s = float(layout.scale);
+    const float margin = float(kOverlayMargin) * s;
+    const float lineHeight = float(kOverlayLineHeight) * s;
     glBegin(GL_QUADS);
-    glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
-    const float stripRight = margin * 2 + float(advance) * float(text.size());
-    const float stripBottom = margin * 2 + float(5 * scale);
-    glVertex2f(0, 0);
-    glVertex2f(stripRight, 0);
-    glVertex2f(stripRight, stripBottom);
-    glVertex2f(0, stripBottom);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint8_t rows[5];
-        overlayGlyph(text[i], rows);
-        for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 3; ++x) {
-                if (!(rows[y] & (4 >> x))) continue;
-                const float left = margin + float(int(i) * advance + x * scale);
-                const float top = margin + float(y * scale);
-                glVertex2f(left, top);
-                glVertex2f(left + float(scale), top);
-                glVertex2f(left + float(scale), top + float(scale));
-                glVertex2f(left, top + float(scale));
-            }
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        const OverlayLine& line = layout.lines[i];
+        const float top = margin + float(i) * lineHeight;
+        const float right = margin * 2 + float(kGlyphAdvance) * s * float(line.text.size());
+        if (line.warning) glColor4f(0.55f, 0.0f, 0.0f, 0.8f);
+        else glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
+        glVertex2f(0, top - margin);
+        glVertex2f(right, top - margin);
+        glVertex2f(right, top + lineHeight - margin);
+        glVertex2f(0, top + lineHeight - margin);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        for (size_t c = 0; c < line.text.size(); ++c) {
+            const uint8_t* rows = glyphRows(line.text[c]);
+            for (int y = 0; y < kGlyphHeight; ++y)
+                for (int x = 0; x < kGlyphWidth; ++x) {
+                    if (!(rows[y] & (16 >> x))) continue;
+                    const float left = margin + (float(c) * float(kGlyphAdvance) + float(x)) * s;
+                    const float py = top + float(y) * s;
+                    glVertex2f(left, py);
+                    glVertex2f(left + s, py);
+                    glVertex2f(left + s, py + s);
+                    glVertex2f(left, py + s);
+                }
+        }
     }
     glEnd();
 
