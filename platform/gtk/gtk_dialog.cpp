@@ -546,6 +546,12 @@ struct BoxState {
 
 void onBoxResponse(GtkDialog*, gint, gpointer data) { static_cast<BoxState*>(data)->answered = true; }
 
+// Closing the box's window answers it; the box is destroyed by its owner.
+gboolean onBoxDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<BoxState*>(data)->answered = true;
+    return TRUE;
+}
+
 gboolean onBoxKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     if (event->keyval == GDK_KEY_Escape) static_cast<BoxState*>(data)->escaped = true;
     return FALSE;  // the box's own handling goes on
@@ -568,6 +574,7 @@ BoxEnd showDrawnBox(const char* text, const char* caption, bool (*interrupted)()
     BoxState state;
     g_signal_connect(box, "response", G_CALLBACK(onBoxResponse), &state);
     g_signal_connect(box, "key-press-event", G_CALLBACK(onBoxKey), &state);
+    g_signal_connect(box, "delete-event", G_CALLBACK(onBoxDelete), &state);
     gtk_widget_show_all(box);
     BoxEnd end = BoxEnd::Dismissed;
     for (;;) {
