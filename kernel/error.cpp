@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kernel/textbuffer.h"
 
@@ -80,27 +81,61 @@ int setErrorTextf(const char* format, ...) {
     return static_cast<size_t>(n) >= kMessageSize ? -1 : n;
 }
 
-int logPrintf(const char* format, ...) {
+namespace {
+
+bool worthShowing = false;  // the memory log holds a message that is not informational
+
+// Lines end one way in the log: a line feed without its carriage return
+// gets one.
+std::string withCrLf(const char* message, size_t length) {
+    std::string out;
+    out.reserve(length + 8);
+    for (size_t i = 0; i < length; ++i) {
+        if (message[i] == '\n' && (i == 0 || message[i - 1] != '\r')) out += '\r';
+        out += message[i];
+    }
+    return out;
+}
+
+int writeMessage(bool informational, const char* format, va_list args) {
     char message[kMessageSize];
-    va_list args;
-    va_start(args, format);
     int n = std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
     if (n < 0) return n;
-    size_t length = std::strlen(message);  // the message may have been cut
+    const std::string text = withCrLf(message, std::strlen(message));  // the message may have been cut
 
     // The log must not disturb errno: an IoError logged next reads it.
     int savedErrno = errno;
     if (FILE* file = std::fopen(logPath, "ab")) {
-        std::fwrite(message, 1, length, file);
+        std::fwrite(text.data(), 1, text.size(), file);
         std::fflush(file);
         std::fclose(file);
     }
-    memoryLog.append(message, length);
-    if (memoryLog.text && sink) sink->showLog(memoryLog.text);
+    memoryLog.append(text.data(), text.size());
+    if (!informational && !text.empty()) worthShowing = true;
+    if (!informational && memoryLog.text && sink) sink->showLog(memoryLog.text);
     errno = savedErrno;
     return n;
 }
+
+}  // namespace
+
+int logPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = writeMessage(false, format, args);
+    va_end(args);
+    return n;
+}
+
+int logInfo(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = writeMessage(true, format, args);
+    va_end(args);
+    return n;
+}
+
+bool logWorthShowing() { return worthShowing && memoryLog.text; }
 
 namespace {
 char fileFailureText[512];
@@ -126,7 +161,10 @@ void clearFileFailure() { fileFailureNoted = false; }
 
 const char* logText() { return memoryLog.text; }
 
-void clearLog() { memoryLog.clear(); }
+void clearLog() {
+    memoryLog.clear();
+    worthShowing = false;
+}
 
 void setLogSink(LogSink* newSink) { sink = newSink; }
 

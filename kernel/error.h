@@ -51,9 +51,19 @@ const char* fileFailureReason();
 void clearFileFailure();
 
 // Writes one message (at most 511 characters; longer ones are cut) to
-// log.txt and the memory log. Returns the formatter's count, or its
-// negative result (nothing is written then).
+// log.txt and the memory log, and hands the memory log to the sink. A line
+// feed without its carriage return gets one: the log's lines all end in
+// CR LF. Returns the formatter's count, or its negative result (nothing is
+// written then).
 int logPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The same for a message that only informs ("playing the production
+// installed in ..."): it goes to log.txt and the memory log, but the sink
+// is not asked to show it, and it does not make the log worth showing.
+int logInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Whether the memory log holds a message other than informational ones.
+bool logWorthShowing();
 
 // The whole memory log, or null while it is empty.
 const char* logText();

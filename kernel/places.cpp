@@ -51,7 +51,7 @@ Places settlePlaces() {
     setLogFile(places.logFile.c_str());
     if (!places.folder.empty()) {
         if (platform::changeFolder(places.folder))
-            logPrintf("playing the production installed in %s\r\n", places.folder.c_str());
+            logInfo("playing the production installed in %s\r\n", places.folder.c_str());
         else
             places.found = false;
     }

@@ -99,7 +99,8 @@ bool initDialog(platform::Dialog* dialog, Os* os) {
 
     const char* log = logText();
     if (log && *log) {
-        if (!os->logShown) platform::sendCommand(dialog, kLogButton);
+        // Opened for something worth showing, never for informational lines alone.
+        if (!os->logShown && logWorthShowing()) platform::sendCommand(dialog, kLogButton);
         platform::setControlText(dialog, kLogView, log);
         platform::scrollToLine(dialog, kLogView, lineFeeds(log));
     }

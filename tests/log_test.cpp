@@ -35,6 +35,33 @@ TEST_F(Log, MessagesAppendExactBytesToFileAndMemory) {
     EXPECT_EQ(test::readFile("log.txt").size(), 41u);  // the file is never truncated
 }
 
+// Every line of the log ends in CR LF, whatever the message's own.
+TEST_F(Log, LineFeedsGetTheirCarriageReturns) {
+    logPrintf("a\nb\r\n%s\n", "c\nd");
+    EXPECT_EQ(test::readFile("log.txt"), "a\r\nb\r\nc\r\nd\r\n");
+    EXPECT_STREQ(logText(), "a\r\nb\r\nc\r\nd\r\n");
+}
+
+// An informational line is logged like any other, but only the others make
+// the log worth showing and reach the sink.
+TEST_F(Log, InformationalLinesAreNotWorthShowing) {
+    struct Counter : LogSink {
+        void showLog(const char*) override { ++shown; }
+        int shown = 0;
+    } counter;
+    setLogSink(&counter);
+    logInfo("playing from %s\n", "/usr/share/quillon");
+    EXPECT_FALSE(logWorthShowing());
+    EXPECT_EQ(counter.shown, 0);
+    logPrintf("boom\r\n");
+    EXPECT_TRUE(logWorthShowing());
+    EXPECT_EQ(counter.shown, 1);
+    EXPECT_STREQ(logText(), "playing from /usr/share/quillon\r\nboom\r\n");
+    clearLog();
+    EXPECT_FALSE(logWorthShowing());
+    setLogSink(nullptr);
+}
+
 TEST_F(Log, EmptyMessageCreatesTheFile) {
     logPrintf("%s", "");
     EXPECT_EQ(test::readFile("log.txt"), "");

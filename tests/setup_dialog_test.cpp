@@ -260,6 +260,23 @@ TEST_F(SetupDialog, DialogOpensUnfoldedOnAnEarlierError) {
     });
 }
 
+// Informational lines (where the production is played from) are in the
+// view, but open the panel neither at the start nor when logged.
+TEST_F(SetupDialog, InformationalLinesLeaveThePanelFolded) {
+    registerDriver();
+    logInfo("playing the production installed in /usr/share/quillon\r\n");
+    runSetup([&](Dialog* d) {
+        EXPECT_FALSE(os.logShown);
+        EXPECT_EQ(platform::dialogRect(d).width, 312);
+        logInfo("more of the same\r\n");
+        EXPECT_FALSE(os.logShown);
+        logPrintf("boom\r\n");
+        EXPECT_TRUE(os.logShown);
+        EXPECT_EQ(platform::controlText(d, kLogView),
+                  "playing the production installed in /usr/share/quillon\r\nmore of the same\r\nboom\r\n");
+    });
+}
+
 TEST_F(SetupDialog, EscapeAndClosingQuit) {
     registerDriver();
     for (bool escape : {true, false}) {

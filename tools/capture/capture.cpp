@@ -151,7 +151,7 @@ int Capture::finish(int demoStatus, const char* how) {
     }
     if (ok) {
         std::fprintf(stderr, "quillon-capture: %s in %.1f s\n", summary, spent);
-        logPrintf("CAPTURE> %s\r\n", summary);
+        logInfo("CAPTURE> %s\r\n", summary);
     } else {
         std::fprintf(stderr, "quillon-capture: %s; %s\n", summary, error.c_str());
         logPrintf("CAPTURE> %s; %s\r\n", summary, error.c_str());

@@ -166,7 +166,7 @@ public:
             if (dataWatch_.changed()) dataChangedAt_ = platform::monotonicSeconds();
             if (dataChangedAt_ > 0 && platform::monotonicSeconds() - dataChangedAt_ > kSettle) {
                 dataChangedAt_ = 0.0;
-                logPrintf("STUDIO> data/ changed: reloading\r\n");
+                logInfo("STUDIO> data/ changed: reloading\r\n");
                 reload();
             }
         }
@@ -222,7 +222,7 @@ private:
         if (t < clock()) rebuild();
         seek(t);
         music->seek(ms);
-        logPrintf("STUDIO> at %.3f s, part %d\r\n", double(t), int(currentPart));
+        logInfo("STUDIO> at %.3f s, part %d\r\n", double(t), int(currentPart));
     }
 
     // The production as loading leaves it, from the files as they are now.
@@ -242,7 +242,7 @@ private:
         for (const BrokenFile& before : broken_) {
             const auto& now = registry.brokenFiles();
             if (std::none_of(now.begin(), now.end(), [&](const BrokenFile& b) { return b.path == before.path; })) {
-                logPrintf("STUDIO> %s loads again\r\n", before.path.c_str());
+                logInfo("STUDIO> %s loads again\r\n", before.path.c_str());
                 std::fprintf(stderr, "quillon-studio: %s loads again\n", before.path.c_str());
             }
         }
