@@ -77,6 +77,7 @@ ErrorCode GlDriver::open() {
     }
     context = platform::createGlContext(drawable);
     if (!context) {
+        logPrintf("%s\r\n", platform::displayProblem());
         close();
         setErrorText("wglCreateContext foired");
         return CustomError;

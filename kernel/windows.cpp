@@ -15,6 +15,7 @@ platform::Window* makeWindow(const char* className, const char* title, int width
     platform::Window* window = platform::createWindow(className, title, width, height, style);
     if (!window) {
         logPrintf("CreateWindowEx foired.\r\n");
+        logPrintf("%s\r\n", platform::displayProblem());
         return nullptr;
     }
     return window;  // shown at creation

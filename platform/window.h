@@ -73,6 +73,12 @@ enum ErrorNumber : uint32_t {
 // The number of the last failed call of this layer.
 uint32_t lastErrorCode();
 
+// In one line, what is missing when a window, a dialog or an OpenGL context
+// could not be made: the display ("no display: ...", "the display :0
+// cannot be opened: ...") or OpenGL on it ("the display offers no OpenGL:
+// ..."), with the window system's own words where it has some.
+const char* displayProblem();
+
 // Takes at most one pending message: one addressed to filter, or to any
 // window when filter is null. The quit message is always taken, whatever the
 // filter. Once a quit signal has arrived (platform/quit_signals.h), or

@@ -193,6 +193,7 @@ bool Os::setup() {
     dialog = t ? platform::createDialog(*t, nullptr, setupProcedure, this) : nullptr;
     if (!dialog) {
         logPrintf("CreateDialog foired : %u\r\n", platform::dialogErrorCode());
+        if (platform::dialogErrorCode() == platform::kErrorNoDisplay) logPrintf("%s\r\n", platform::displayProblem());
         return false;
     }
 

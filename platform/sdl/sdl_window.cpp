@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -51,6 +52,20 @@ bool boxesOnTerminal = false;
 int defaultColorBits = 32, defaultDepthBits = 16;
 
 void fail(ErrorNumber code) { errorCode = code; }
+
+std::string problem;  // displayProblem's line for the last failure, if it made one
+
+// The display asked for, for the words of a failure.
+std::string displayName() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x = std::getenv("DISPLAY");
+    return x && *x ? x : wayland && *wayland ? wayland : "";
+}
+
+void noteProblem(const std::string& what) {
+    const char* why = SDL_GetError();
+    problem = what + (why && *why ? std::string(": ") + why : std::string());
+}
 
 void setGlAttributes(int colorBits, int depthBits) {
     int channel = colorBits <= 16 ? 5 : 8;
@@ -164,6 +179,8 @@ Window* createWindow(const char* className, const char* title, int width, int he
     }
     if (!ensureVideo()) {
         fail(kErrorFailed);
+        problem.clear();  // displayProblem tells which display
+        if (namesADisplay()) noteProblem("the display " + displayName() + " cannot be opened");
         return nullptr;
     }
     auto* w = new Window;
@@ -182,6 +199,7 @@ Window* createWindow(const char* className, const char* title, int width, int he
     w->sdl = makeSdlWindow(*w, defaultColorBits, defaultDepthBits);
     if (!w->sdl) {
         fail(kErrorFailed);
+        noteProblem("the display " + displayName() + " offers no OpenGL window");
         delete w;
         return nullptr;
     }
@@ -216,6 +234,13 @@ void setWindowResizable(Window* window, bool resizable) {
 }
 
 uint32_t lastErrorCode() { return errorCode; }
+
+const char* displayProblem() {
+    if (problem.empty())
+        problem = namesADisplay() ? "the display " + displayName() + " cannot be opened"
+                                  : std::string("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    return problem.c_str();
+}
 
 bool takeMessage(Message& message, Window* filter) {
     if (quitSignalled() || quitAsked) {
@@ -276,6 +301,7 @@ GlContext* createGlContext(Drawable* drawable) {
     SDL_GLContext sdl = SDL_GL_CreateContext(w->sdl);
     if (!sdl) {
         fail(kErrorNoContext);
+        noteProblem("the display " + displayName() + " offers no OpenGL context");
         return nullptr;
     }
     return new GlContext{sdl};

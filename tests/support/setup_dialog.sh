@@ -6,9 +6,10 @@
 #                           gone; fails when it never appears or never goes
 #   press_quit [seconds]    the same with a click on the Quit button
 #
-#   start_xvfb DIR          starts an Xvfb on a free display (it tells the
-#                           number through DIR/display), sets xvfb_pid and
-#                           exports DISPLAY; fails when no server comes up
+#   start_xvfb DIR [ARG...] starts an Xvfb on a free display (it tells the
+#                           number through DIR/display), with the server
+#                           arguments given, sets xvfb_pid and exports
+#                           DISPLAY; fails when no server comes up
 #   use_scratch_folder      makes the scratch folder $work; at exit, ends the
 #                           program in $program_pid and the Xvfb, and removes it
 #   wait_for_plinthor [OUT] waits up to 60 s for the run's window while the
@@ -19,7 +20,7 @@
 # settings of one run do not leak into another's.
 
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$1/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "${@:2}" 3>"$1/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.1; done
   [ -s "$1/display" ] || { echo "FAIL: Xvfb did not start" >&2; return 1; }

@@ -266,8 +266,10 @@ int studio(const StudioOptions& options) {
     StudioDemo demo(driver, options.at);
     const ErrorCode r = os.runWith(demo, driver);
     if (r == Ok) return os.exitStatus;
-    logPrintf("%s\r\n", errorText(r));
-    std::fprintf(stderr, "quillon-studio: %s\n", errorText(r));
+    // Only the window and its OpenGL context can fail to start.
+    const char* text = errorText(r);
+    logPrintf("%s\r\n", text);
+    std::fprintf(stderr, "quillon-studio: %s (%s)\n", platform::displayProblem(), text);
     return 1;
 }
 
