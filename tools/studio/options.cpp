@@ -90,11 +90,15 @@ void printStudioUsage(std::FILE* out) {
         "  Tab             show or hide a line with the time, the part, the frames\n"
         "                  per second and the milliseconds a frame's work takes\n"
         "  R               reload every picture, 3DS scene and spline path from data/\n"
-        "                  and go on at the same time (a file that fails is logged);\n"
-        "                  saving a file under data/ does the same by itself\n"
+        "                  and go on at the same time; saving a file under data/\n"
+        "                  does the same by itself\n"
         "  Escape          quit\n"
         "\n"
         "After every jump the music plays from the new time. A jump back builds the\n"
         "production afresh from data/ and goes forward to the time, so it takes as\n"
-        "long as loading does.\n");
+        "long as loading does.\n"
+        "\n"
+        "A file that does not load stops nothing: its effects are left out, it is\n"
+        "named with the reason on stderr and in the log at once, and on a red line\n"
+        "over the picture until it loads again.\n");
 }
