@@ -53,6 +53,14 @@ void unregisterWindowClass(const char* className);
 Window* createWindow(const char* className, const char* title, int width, int height, WindowStyle style);
 void destroyWindow(Window* window);
 void windowSize(Window* window, int& width, int& height);  // picture size in pixels
+// The window's own size in pixels, whatever size its picture is drawn at.
+void windowPixels(Window* window, int& width, int& height);
+// From now on the window's picture is drawn at width x height (windowSize
+// reports it) and shown in the window scaled, with its aspect kept and
+// black bars around, as full screen shows it; 0 x 0 draws straight into the
+// window again. On the window's current context. False when the context
+// cannot draw into a picture of its own (the window is drawn into then).
+bool setPictureSize(Window* window, int width, int height);
 // Lets the user resize the window by its border (windowSize follows).
 void setWindowResizable(Window* window, bool resizable);
 

@@ -229,6 +229,22 @@ void windowSize(Window* window, int& width, int& height) {
     }
 }
 
+void windowPixels(Window* window, int& width, int& height) {
+    width = height = 0;
+    if (window && window->sdl) SDL_GL_GetDrawableSize(window->sdl, &width, &height);
+}
+
+bool setPictureSize(Window* window, int width, int height) {
+    if (!window || !window->sdl) return false;
+    if (width <= 0 || height <= 0) {
+        window->frame.destroy();
+        return true;
+    }
+    if (window->frame.exists() && window->frame.width() == width && window->frame.height() == height) return true;
+    window->frame.destroy();
+    return window->frame.create(width, height, window->depthBits);
+}
+
 void setWindowResizable(Window* window, bool resizable) {
     if (window && window->sdl) SDL_SetWindowResizable(window->sdl, resizable ? SDL_TRUE : SDL_FALSE);
 }

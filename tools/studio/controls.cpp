@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -72,4 +73,13 @@ StudioAction StudioControls::onKey(const platform::Message& message, double now)
 StudioAction StudioControls::onFrame(double now) const {
     if (looping && now >= loopEnd && loopEnd > loopStart) return StudioAction{StudioAction::Kind::Jump, loopStart};
     return {};
+}
+
+PictureSize fitPicture(int windowWidth, int windowHeight, int aspectWidth, int aspectHeight) {
+    if (windowWidth <= 0 || windowHeight <= 0 || aspectWidth <= 0 || aspectHeight <= 0) return {};
+    // The width the whole height allows, else the height the whole width allows.
+    const int64_t across = int64_t(windowHeight) * aspectWidth / aspectHeight;
+    if (across <= windowWidth) return {int(std::max<int64_t>(across, 1)), windowHeight};
+    const int64_t down = int64_t(windowWidth) * aspectHeight / aspectWidth;
+    return {windowWidth, int(std::max<int64_t>(down, 1))};
 }

@@ -20,6 +20,13 @@ struct StudioAction {
     double to = 0.0;  // Jump: where to, seconds
 };
 
+// The picture's size in a window: the largest of aspectWidth:aspectHeight
+// that fits, the rest of the window left to bars.
+struct PictureSize {
+    int width = 0, height = 0;
+};
+PictureSize fitPicture(int windowWidth, int windowHeight, int aspectWidth, int aspectHeight);
+
 class StudioControls {
 public:
     // partStarts: the times parts start at, any order, repeats allowed;

@@ -19,6 +19,7 @@
 #include "demo/demo.h"
 #include "fx/geometry_effects.h"
 #include "fx/random.h"
+#include "fx/texture_effects.h"
 #include "gl/gl_driver.h"
 #include "kernel/os.h"
 #include "kernel/places.h"
@@ -37,7 +38,7 @@ namespace {
 // messages wait for the demo to take them between frames.
 class StudioDriver final : public GlDriver {
 public:
-    StudioDriver(int w, int h) {
+    StudioDriver(int w, int h) : aspectWidth_(w), aspectHeight_(h), windowWidth_(w), windowHeight_(h) {
         width = w;
         height = h;
         fullscreen = false;
@@ -57,13 +58,22 @@ public:
         return Ok;
     }
 
-    // The picture follows the window's size (the demo rebuilds the
-    // production for it once the size has settled: the script's viewports
-    // are made for the size at loading).
+    // The picture follows the window's size with the aspect of the first
+    // one, black bars taking the rest (the demo rebuilds the production for
+    // it once the size has settled: the script's viewports are made for the
+    // size at loading). Where its aspect is the window's, it is drawn
+    // straight into the window.
     bool beginFrame() override {
         int w = 0, h = 0;
-        platform::windowSize(window, w, h);
-        if (w > 0 && h > 0 && (w != width || h != height)) {
+        platform::windowPixels(window, w, h);
+        if (w > 0 && h > 0 && (w != windowWidth_ || h != windowHeight_)) {
+            windowWidth_ = w;
+            windowHeight_ = h;
+            const PictureSize picture = fitPicture(w, h, aspectWidth_, aspectHeight_);
+            const bool whole = picture.width == w && picture.height == h;
+            if (!platform::setPictureSize(window, whole ? 0 : picture.width, whole ? 0 : picture.height))
+                platform::setPictureSize(window, 0, 0);  // stretched, as it cannot be kept apart
+            platform::windowSize(window, w, h);
             width = w;
             height = h;
             glViewport(0, 0, width, height);
@@ -108,6 +118,8 @@ public:
 
 private:
     double presentedAt = 0.0, lastBefore = 0.0;
+    int aspectWidth_, aspectHeight_;    // the picture's aspect: the window's first size
+    int windowWidth_, windowHeight_;    // the window's size when the picture last followed it
 };
 
 // A file that does not load stops nothing: it is said on the terminal (the
@@ -173,6 +185,15 @@ public:
         Demo::update();
     }
 
+    // Part 0 draws nothing: the player and the capture show the title card
+    // (the loading picture) that loading left in the picture. The studio
+    // gets to part 0 from other parts too, and after a resize: it draws the
+    // card itself while part 0 plays.
+    void render() override {
+        if (phase == kPhaseRunning && currentPart == 0 && layers.empty()) drawTitleCard();
+        Demo::render();
+    }
+
     // Part 33 ends the player; the studio holds its last frame, paused.
     void onFrame(float, float, int32_t part) override {
         if (part == kLastPart && controls_ && !controls_->paused) {
@@ -236,6 +257,22 @@ private:
         takeBrokenFiles();
     }
 
+    void drawTitleCard() {
+        if (!titleCardLoaded_) {
+            titleCardLoaded_ = true;
+            titleCardOk_ = titleCard_.init(kLoadingPicture) == Ok;
+        }
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glViewport(0, 0, driver_.width, driver_.height);
+        if (titleCardOk_) {
+            titleCard_.render(0.0f);
+        } else {
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glPopAttrib();
+    }
+
     // The files that failed in the load just done go on the overlay; a file
     // that failed before and loads now is said to be mended.
     void takeBrokenFiles() {
@@ -253,6 +290,8 @@ private:
     double startAt_;
     StudioReport report_;
     std::vector<BrokenFile> broken_;  // shown on the overlay
+    BackgroundTextureEffect titleCard_;  // the loading picture, for part 0
+    bool titleCardLoaded_ = false, titleCardOk_ = false;
     StudioControls* controls_ = nullptr;
     platform::FolderWatch dataWatch_;
     double dataChangedAt_ = 0.0;  // when data/ last changed; 0 once reloaded
