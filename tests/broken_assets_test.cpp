@@ -4,7 +4,6 @@
 // and the studio and the capture say each once on stderr and in log.txt,
 // show no box and play on without the effects that needed it.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <jpeglib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -77,29 +76,6 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The program with its output in out.txt; its process id.
-pid_t start(const std::vector<std::string>& args) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        std::vector<std::string> words = args;
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // A folder of links to the production's files, the table's rows spoilt.
 class BrokenAssets : public ::testing::Test {
 protected:
@@ -140,8 +116,7 @@ protected:
 }  // namespace
 
 TEST_F(BrokenAssets, CheckNamesEachWithItsReason) {
-    const pid_t pid = start({test::buildDir() + "/quillon-assets", "check"});
-    EXPECT_EQ(waitFor(pid), 1);
+    EXPECT_EQ(test::waitProgram(test::startProgram("quillon-assets", {"check"}, "out.txt", "out.txt")), 1);
     const std::string out = test::readFile("out.txt");
     for (const Spoilt& s : rows) {
         SCOPED_TRACE(s.how);
@@ -154,15 +129,16 @@ TEST_F(BrokenAssets, CheckNamesEachWithItsReason) {
 }
 
 TEST_F(BrokenAssets, TheCaptureSaysEachOnceAndRendersOn) {
-    const pid_t pid = start({test::buildDir() + "/quillon-capture", "--at", "60", "--size", "64x48", "-o", "f.png"});
-    EXPECT_EQ(waitFor(pid), 0);
+    const int pid = test::startProgram("quillon-capture", {"--at", "60", "--size", "64x48", "-o", "f.png"}, "out.txt",
+                                       "out.txt");
+    EXPECT_EQ(test::waitProgram(pid), 0);
     EXPECT_TRUE(fs::exists("f.png"));
     expectEachOnce(test::readFile("out.txt"), "quillon-capture: ", "stderr");
     expectEachOnce(test::readFile("log.txt"), "", "log.txt");
 }
 
 TEST_F(BrokenAssets, TheStudioSaysEachOnceAndPlaysOn) {
-    const pid_t pid = start({test::buildDir() + "/quillon-studio", "--size", "64x48"});
+    const int pid = test::startProgram("quillon-studio", {"--size", "64x48"}, "out.txt", "out.txt");
     // Loading done: every row is in the log, and the studio still plays.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     auto allLogged = [&] {
@@ -176,7 +152,7 @@ TEST_F(BrokenAssets, TheStudioSaysEachOnceAndPlaysOn) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the studio stopped: " << test::readFile("out.txt");
     kill(pid, SIGTERM);
-    EXPECT_EQ(waitFor(pid), 0);
+    EXPECT_EQ(test::waitProgram(pid), 0);
     expectEachOnce(test::readFile("out.txt"), "quillon-studio: ", "stderr");
     expectEachOnce(test::readFile("log.txt"), "", "log.txt");
 }

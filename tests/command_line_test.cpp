@@ -3,9 +3,6 @@
 // 0, no dialog and no window), a usage error (one line and the pointer to
 // --help on standard error, status 2) and an option given as --opt=value.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -95,25 +92,12 @@ struct Outcome {
 
 // The program with args, without a display: what it prints and its status.
 Outcome run(const std::string& program, const std::vector<std::string>& args) {
-    pid_t pid = fork();
-    if (pid == 0) {
+    Outcome r;
+    r.status = test::waitProgram(test::startProgram(program, args, "out.txt", "err.txt", [] {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
-        dup2(open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-        dup2(open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-        std::vector<std::string> words = {test::buildDir() + "/" + program};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Outcome r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }));
     r.out = test::readFile("out.txt");
     r.err = test::readFile("err.txt");
     return r;

@@ -12,16 +12,8 @@ source_dir=${QUILLON_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 
 [ -f "$source_dir/data/qv3.mp3" ] || { echo "SKIP: no data/ (make data)"; exit 0; }
 
-use_scratch_folder
-
-start_xvfb "$work" -extension GLX
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME/Velmora" "$work/run"
-printf '# Velmora Quillon settings\nfullscreen=0\nend\n' >"$XDG_CONFIG_HOME/Velmora/Quillon.conf"
-ln -s "$source_dir/data" "$work/run/data"
-cd "$work/run"
+enter_run_folder -extension GLX
+ln -s "$source_dir/data" data
 
 fail() { echo "FAIL: $*" >&2; [ -f log.txt ] && sed 's/^/log: /' log.txt >&2; exit 1; }
 

@@ -12,16 +12,9 @@ source_dir=${QUILLON_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 
 [ -f "$source_dir/data/qv3.mp3" ] || { echo "SKIP: no data/ (make data)"; exit 0; }
 
-use_scratch_folder
-
-start_xvfb "$work"
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME/Velmora" "$work/run/data"
-printf '# Velmora Quillon settings\nfullscreen=0\nend\n' >"$XDG_CONFIG_HOME/Velmora/Quillon.conf"
-cp -rs "$source_dir/data/." "$work/run/data/"
-cd "$work/run"
+enter_run_folder
+mkdir data
+cp -rs "$source_dir/data/." data/
 scene=./data/etoile-donuts/etoile-donuts.3ds
 plate=./data/text/demo.jpg
 rm "$scene" "$plate"

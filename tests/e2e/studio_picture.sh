@@ -12,14 +12,9 @@ source_dir=${QUILLON_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 
 [ -f "$source_dir/data/qv3.mp3" ] || { echo "SKIP: no data/ (make data)"; exit 0; }
 
-use_scratch_folder
-
-start_xvfb "$work"
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-mkdir -p "$work/run/data"
-cp -rs "$source_dir/data/." "$work/run/data/"
-cd "$work/run"
+enter_run_folder
+mkdir data
+cp -rs "$source_dir/data/." data/
 plate=data/text/demo.jpg
 rm "$plate"
 echo "not a picture" >"$plate"

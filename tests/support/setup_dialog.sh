@@ -12,6 +12,13 @@
 #                           DISPLAY; fails when no server comes up
 #   use_scratch_folder      makes the scratch folder $work; at exit, ends the
 #                           program in $program_pid and the Xvfb, and removes it
+#   enter_run_folder [ARG...]
+#                           the start of a script that runs a program on a
+#                           screen: use_scratch_folder, start_xvfb (with the
+#                           server arguments given), the program's settings
+#                           of its own in $XDG_CONFIG_HOME (windowed), no
+#                           sound card needed, and the working folder
+#                           $work/run, made and entered
 #   wait_for_plinthor [OUT] waits up to 60 s for the run's window while the
 #                           program in $program_pid lives; calls the script's
 #                           fail (with the program's output OUT) otherwise
@@ -32,6 +39,17 @@ use_scratch_folder() {
   xvfb_pid=""
   program_pid=""
   trap _end_scratch EXIT
+}
+
+enter_run_folder() {
+  use_scratch_folder
+  start_xvfb "$work" "$@"
+  unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+  export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+  export XDG_CONFIG_HOME="$work/config"
+  mkdir -p "$XDG_CONFIG_HOME/Velmora" "$work/run"
+  printf '# Velmora Quillon settings\nfullscreen=0\nend\n' >"$XDG_CONFIG_HOME/Velmora/Quillon.conf"
+  cd "$work/run"
 }
 
 _end_scratch() {
