@@ -55,11 +55,12 @@ void fail(ErrorNumber code) { errorCode = code; }
 
 std::string problem;  // displayProblem's line for the last failure, if it made one
 
-// The display asked for, for the words of a failure.
-std::string displayName() {
+// "the display :0", the display asked for, for the words of a failure.
+std::string theDisplay() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* x = std::getenv("DISPLAY");
-    return x && *x ? x : wayland && *wayland ? wayland : "";
+    const char* name = x && *x ? x : wayland && *wayland ? wayland : nullptr;
+    return name ? std::string("the display ") + name : std::string("the display");
 }
 
 void noteProblem(const std::string& what) {
@@ -180,7 +181,7 @@ Window* createWindow(const char* className, const char* title, int width, int he
     if (!ensureVideo()) {
         fail(kErrorFailed);
         problem.clear();  // displayProblem tells which display
-        if (namesADisplay()) noteProblem("the display " + displayName() + " cannot be opened");
+        if (namesADisplay()) noteProblem(theDisplay() + " cannot be opened");
         return nullptr;
     }
     auto* w = new Window;
@@ -199,7 +200,7 @@ Window* createWindow(const char* className, const char* title, int width, int he
     w->sdl = makeSdlWindow(*w, defaultColorBits, defaultDepthBits);
     if (!w->sdl) {
         fail(kErrorFailed);
-        noteProblem("the display " + displayName() + " offers no OpenGL window");
+        noteProblem(theDisplay() + " offers no OpenGL window");
         delete w;
         return nullptr;
     }
@@ -253,7 +254,7 @@ uint32_t lastErrorCode() { return errorCode; }
 
 const char* displayProblem() {
     if (problem.empty())
-        problem = namesADisplay() ? "the display " + displayName() + " cannot be opened"
+        problem = namesADisplay() ? theDisplay() + " cannot be opened"
                                   : std::string("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
     return problem.c_str();
 }
@@ -317,7 +318,7 @@ GlContext* createGlContext(Drawable* drawable) {
     SDL_GLContext sdl = SDL_GL_CreateContext(w->sdl);
     if (!sdl) {
         fail(kErrorNoContext);
-        noteProblem("the display " + displayName() + " offers no OpenGL context");
+        noteProblem(theDisplay() + " offers no OpenGL context");
         return nullptr;
     }
     return new GlContext{sdl};

@@ -7,6 +7,10 @@
 // A jump forward seeks the timeline; a jump back builds the production
 // afresh (the pool reloaded from data/, the effects' shared state and the
 // generator as at loading) and seeks forward from 0.
+//
+// Nothing stops it for a box: a file that does not load leaves its effects
+// out, is said once on stderr (and in the log) and stays on the overlay
+// until a reload finds it whole again.
 
 #include <algorithm>
 #include <cmath>
