@@ -508,10 +508,9 @@ TEST_F(CaptureTest, FailedOutputsAreReported) {
     };
     const std::vector<Case> cases = {
         {{"--from", "9", "--to", "10", "--size", "64x48", "-o", "plain-file/frames/"}, "plain-file", false},
-        {{"--from", "9", "--to", "10", "--size", "64x48", "-o", "no-folder/v.mp4"},
-         "no-folder/v.mp4: No such file or directory", false},
-        {{"--at", "9", "--size", "64x48", "-o", "no-folder/f.png"}, "no-folder/f.png: No such file or directory",
+        {{"--from", "9", "--to", "10", "--size", "64x48", "-o", "no-folder/v.mp4"}, "no-folder/v.mp4: no such file",
          false},
+        {{"--at", "9", "--size", "64x48", "-o", "no-folder/f.png"}, "no-folder/f.png: no such file", false},
         {{"--from", "9", "--to", "10", "--size", "64x48", "--audio-codec", "no-such-codec", "-o", "earlier.mp4"},
          "encoder", true},
     };

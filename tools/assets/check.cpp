@@ -6,9 +6,6 @@
 // with the production's readers. One line per file, then a summary; exit
 // status 1 when any file is missing or does not read, or when there is no
 // data folder to check (said in one line on standard error).
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -23,6 +20,7 @@
 #include "modules/Loader3DS/scene3ds.h"
 #include "modules/picture.h"
 #include "modules/spline_path.h"
+#include "platform/files.h"
 #include "sound/mp3_stream.h"
 #include "tools/assets/commands.h"
 
@@ -132,22 +130,23 @@ Finding check(const std::string& path) {
 // else DIR itself when it is a data folder (named data, or holding one of
 // the production's files in its place). Empty with the reason in error.
 std::string dataFolder(const std::string& dir, std::string& error) {
-    auto isFolder = [](const std::string& path) {
-        struct stat info {};
-        return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    };
+    auto kindOf = [](const std::string& path) { return platform::fileStatus(path).kind; };
     std::string base = dir;
     while (base.size() > 1 && base.back() == '/') base.pop_back();
-    if (!isFolder(base)) {
-        error = dir + ": " + (access(base.c_str(), F_OK) == 0 ? "not a folder" : std::strerror(errno));
+    const platform::FileStatus status = platform::fileStatus(base);
+    if (status.kind != platform::FileKind::Folder) {
+        error = dir + ": " +
+                (status.kind == platform::FileKind::Missing ? platform::openFailureText(status.error)
+                                                            : std::string("not a folder"));
         return "";
     }
-    if (isFolder(base + "/data")) return base + "/data/";
+    if (kindOf(platform::joinPath(base, "data")) == platform::FileKind::Folder)
+        return platform::joinPath(base, "data") + "/";
     const size_t slash = base.find_last_of('/');
     bool holdsFiles = base.substr(slash == std::string::npos ? 0 : slash + 1) == "data";
     for (const std::string& file : productionFiles())
-        holdsFiles = holdsFiles || access((base + "/" + inData(file)).c_str(), F_OK) == 0;
-    if (holdsFiles) return base + "/";
+        holdsFiles = holdsFiles || kindOf(platform::joinPath(base, inData(file))) != platform::FileKind::Missing;
+    if (holdsFiles) return base == "/" ? base : base + "/";
     error = dir + ": holds no data/ folder and none of the production's files";
     return "";
 }
@@ -163,8 +162,7 @@ int runCheck(const Operands& operands, const CommandLine& line) {
         // The player's choice; a data/ here that lacks only the music is still checked here.
         const Places places = findPlaces();
         dir = places.found ? (places.folder.empty() ? "." : places.folder) : ".";
-        struct stat info {};
-        if (!places.found && stat("data", &info) != 0) {
+        if (!places.found && platform::fileStatus("data").kind == platform::FileKind::Missing) {
             std::fprintf(stderr, "%s: %s\n", line.program(), places.problem.c_str());
             return 1;
         }

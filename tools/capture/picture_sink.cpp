@@ -1,12 +1,11 @@
 // PictureSink: captured frames as PNG files.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "platform/files.h"
 #include "tools/capture/frame_sink.h"
 #include "tools/common/png_file.h"
 
@@ -19,22 +18,22 @@ public:
 
     bool begin(std::string& error) override {
         if (single_) return canWrite(path_, false, error);
-        // mkdir -p: the folder and any missing parents.
-        std::string sofar;
-        for (size_t i = 0; i <= path_.size(); ++i) {
-            if (i < path_.size() && path_[i] != '/') continue;
-            sofar = path_.substr(0, i);
-            if (sofar.empty()) continue;
-            if (mkdir(sofar.c_str(), 0777) == 0) {
-                made_.push_back(sofar);
-            } else if (errno != EEXIST) {
-                error = sofar + ": " + std::strerror(errno);
-                return false;
-            }
-        }
-        struct stat info {};
-        if (stat(path_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            error = path_ + ": not a folder";
+        // The folder and any missing parents; those made are noted, to go
+        // again when no frame comes.
+        std::string folder = path_;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        for (std::string at = folder; !at.empty() && platform::fileStatus(at).kind == platform::FileKind::Missing;
+             at = platform::parentFolder(at))
+            made_.insert(made_.begin(), at);
+        errno = 0;
+        if (!platform::makeFolders(folder)) {
+            const int why = errno;
+            const platform::FileStatus status = platform::fileStatus(folder);
+            error = folder + ": " +
+                    (status.kind == platform::FileKind::Missing
+                         ? "the folder cannot be made" + (why ? ": " + platform::openFailureText(why) : std::string())
+                         : std::string("is ") + platform::fileKindName(status.kind) + ", not a folder");
+            finish(false, error);
             return false;
         }
         return true;
@@ -56,7 +55,10 @@ public:
     // Without a frame, the folders begin made go again (empty, as they are).
     bool finish(bool keep, std::string&) override {
         if (!keep)
-            for (auto it = made_.rbegin(); it != made_.rend(); ++it) rmdir(it->c_str());
+            for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+                std::error_code ignored;
+                std::filesystem::remove(*it, ignored);  // empty, or it stays
+            }
         made_.clear();
         return true;
     }

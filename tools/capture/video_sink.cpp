@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/files.h"
 #include "tools/capture/frame_sink.h"
 
 extern char** environ;
@@ -133,13 +134,13 @@ std::string videoFormat(const std::string& path) {
 
 bool canWrite(const std::string& path, bool keep, std::string& error) {
     const std::string temporary = path + ".part";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        error = path + ": " + platform::openFailureText(errno);
         return false;
     }
-    ::close(fd);
-    if (!keep) ::unlink(temporary.c_str());
+    std::fclose(file);
+    if (!keep) platform::removeFile(temporary);
     return true;
 }
 
@@ -165,11 +166,11 @@ public:
         int video[2], sound[2];
         if (pipe2(video, O_CLOEXEC) != 0) {
             error = std::string("pipe: ") + std::strerror(errno);
-            ::unlink(partPath().c_str());
+            platform::removeFile(partPath());
             return false;
         }
         if (pipe2(sound, O_CLOEXEC) != 0) {
-            ::unlink(partPath().c_str());
+            platform::removeFile(partPath());
             error = std::string("pipe: ") + std::strerror(errno);
             ::close(video[0]);
             ::close(video[1]);
@@ -232,7 +233,7 @@ public:
             ::close(video[1]);
             ::close(sound[1]);
             child_ = -1;
-            ::unlink(partPath().c_str());
+            platform::removeFile(partPath());
             error = std::string("cannot start ffmpeg: ") + std::strerror(r) +
                     " (tools/install-deps.sh installs it)";
             return false;
@@ -289,11 +290,11 @@ public:
         }
         if (!ok && finishError_.empty()) finishError_ = "the encoder did not take every frame of " + path_;
         // A complete video takes its name; anything else goes.
-        if (started_ && ok && keep && std::rename(partPath().c_str(), path_.c_str()) != 0) {
+        if (started_ && ok && keep && !platform::renameFile(partPath(), path_)) {
             ok = false;
             finishError_ = path_ + ": " + std::strerror(errno);
         }
-        if (started_ && (!ok || !keep)) ::unlink(partPath().c_str());
+        if (started_ && (!ok || !keep)) platform::removeFile(partPath());
         finishOk_ = ok;
         error = finishError_;
         return ok;
