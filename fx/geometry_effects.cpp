@@ -11,6 +11,7 @@
 #include "fx/pace.h"
 #include "fx/random.h"
 #include "fx/texture_effects.h"
+#include "kernel/scan_text.h"
 #include "modules/shared_loads.h"
 #include "platform/opengl.h"
 
@@ -56,7 +57,7 @@ ErrorCode SquareGridEffect::init(const char* parameters) {
     fillGrid();
     unsigned int c = colour;
     float sx = speedX, sy = speedY;
-    int read = std::sscanf(parameters ? parameters : "", "%f %f %x", &sx, &sy, &c);
+    int read = scanText(parameters ? parameters : "", "%f %f %x", &sx, &sy, &c);
     if (read >= 1) speedX = sx;
     if (read >= 2) speedY = sy;
     if (read >= 3) colour = c;

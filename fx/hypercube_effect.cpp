@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "fx/pace.h"
+#include "kernel/scan_text.h"
 #include "platform/opengl.h"
 
 const Vector3 HypercubeEffect::kCorners[8] = {
@@ -107,7 +108,7 @@ ErrorCode HypercubeEffect::init(const char* parameters) {
     unsigned int inner = 0, outer = 0, line = 0;
     int m = 0;
     float point = pointSize, width = lineWidth;
-    int read = std::sscanf(parameters ? parameters : "", "%x %x %x %f %f %i", &inner, &outer, &line, &point, &width, &m);
+    int read = scanText(parameters ? parameters : "", "%x %x %x %f %f %i", &inner, &outer, &line, &point, &width, &m);
     if (read >= 1) innerColour = inner;
     if (read >= 2) outerColour = outer;
     if (read >= 3) lineColour = line;

@@ -6,20 +6,8 @@
 
 #include <cstdlib>
 
+#include "kernel/scan_text.h"
 #include "platform/window.h"
-
-namespace {
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool sameNameIgnoringCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (lowerAscii(*a) != lowerAscii(*b)) return false;
-        if (*a == '\0') return true;
-    }
-}
-
-}  // namespace
 
 ErrorCode EffectRegistry::registerEffect(EffectFactory* factory) {
     if (!factory) return NullPointer;
@@ -36,7 +24,7 @@ ErrorCode EffectRegistry::registerEffect(EffectFactory* factory) {
 EffectFactory* EffectRegistry::findFactory(const char* name) const {
     if (!name) return nullptr;
     for (uint32_t i = 0; i < count_; ++i)
-        if (items_[i]->name && sameNameIgnoringCase(items_[i]->name, name)) return items_[i];
+        if (items_[i]->name && sameIgnoringAsciiCase(items_[i]->name, name)) return items_[i];
     return nullptr;
 }
 

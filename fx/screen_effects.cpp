@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "kernel/os.h"
+#include "kernel/scan_text.h"
 #include "platform/opengl.h"
 
 namespace {
@@ -52,7 +53,7 @@ void ClearEffect::render(float) {
 void DepthClearEffect::render(float) { glClear(GL_DEPTH_BUFFER_BIT); }
 
 ErrorCode ViewportEffect::init(const char* parameters) {
-    if (parameters) std::sscanf(parameters, "%d %d %d %d", &x0, &x1, &y0, &y1);
+    if (parameters) scanText(parameters, "%d %d %d %d", &x0, &x1, &y0, &y1);
     return Ok;
 }
 
@@ -74,7 +75,7 @@ Footprint ViewportEffect::footprint() const {
 
 ErrorCode RectBlendEffect::init(const char* parameters) {
     unsigned from = colourFrom, to = colourTo;
-    if (parameters) std::sscanf(parameters, "%f %f %f %f %x %x", &left, &right, &top, &bottom, &from, &to);
+    if (parameters) scanText(parameters, "%f %f %f %f %x %x", &left, &right, &top, &bottom, &from, &to);
     colourFrom = from;
     colourTo = to;
     mix = 0.0f;
@@ -119,7 +120,7 @@ void RectBlendEffect::render(float) {
 
 ErrorCode ScreenFadeEffect::init(const char* parameters) {
     duration = 1.0f;
-    if (parameters) std::sscanf(parameters, "%f", &duration);
+    if (parameters) scanText(parameters, "%f", &duration);
     char text[96];
     std::snprintf(text, sizeof text, rectangleFormat(), 0u, unsigned(screenWidth()), 0u, unsigned(screenHeight()));
     return rectangle.init(text);

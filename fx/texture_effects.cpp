@@ -11,6 +11,7 @@
 
 #include "fx/random.h"
 #include "kernel/os.h"
+#include "kernel/scan_text.h"
 #include "modules/shared_loads.h"
 #include "platform/opengl.h"
 
@@ -222,7 +223,7 @@ Footprint BackgroundTextureEffect::footprint() const {
 ErrorCode CrossFadeEffect::init(const char* parameters) {
     char pathA[1024] = {}, pathB[1024] = {};
     // Both pictures are needed: a string with one path leaves picture B undefined.
-    if (std::sscanf(orEmpty(parameters), "%1023s %1023s", pathA, pathB) != 2) return Failed;
+    if (scanText(orEmpty(parameters), "%1023s %1023s", pathA, pathB) != 2) return Failed;
     ErrorCode result = loadSharedTexture(pathA, &textureA);
     if (result != Ok) return result;
     result = loadSharedTexture(pathB, &textureB);
@@ -266,7 +267,7 @@ Footprint CrossFadeEffect::footprint() const {
 ErrorCode TiledCrossFadeEffect::init(const char* parameters) {
     char pathA[1024] = {}, pathB[1024] = {};
     int32_t sizeA = 0, sizeB = 0;
-    if (std::sscanf(orEmpty(parameters), "%1023s %d %1023s %d", pathA, &sizeA, pathB, &sizeB) != 4) return Failed;
+    if (scanText(orEmpty(parameters), "%1023s %d %1023s %d", pathA, &sizeA, pathB, &sizeB) != 4) return Failed;
     // The repetition count divides by the tile size.
     if (sizeA <= 0 || sizeB <= 0) return Failed;
     ErrorCode result = loadSharedTexture(pathA, &textureA);
@@ -344,7 +345,7 @@ ErrorCode TextureRectEffect::init(const char* parameters) {
     uint32_t c = 0;
     float l = 0, r = 0, t = 0, b = 0;
     unsigned int hex = 0;
-    if (std::sscanf(orEmpty(parameters), "%x %f %f %f %f %1023s", &hex, &l, &r, &t, &b, path) != 6) return Failed;
+    if (scanText(orEmpty(parameters), "%x %f %f %f %f %1023s", &hex, &l, &r, &t, &b, path) != 6) return Failed;
     c = hex;
     ErrorCode result = loadSharedTexture(path, &texture);
     if (result != Ok) return result;

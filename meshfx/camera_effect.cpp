@@ -5,13 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kernel/scan_text.h"
 #include "platform/opengl.h"
 
 ErrorCode CameraEffect::init(const char* parameters) {
     float fov = fieldOfView;
     int index = pathIndex;
     char file[1024] = {};
-    int read = std::sscanf(parameters ? parameters : "", "%f %d %1023s", &fov, &index, file);
+    int read = scanText(parameters ? parameters : "", "%f %d %1023s", &fov, &index, file);
     if (read >= 1) fieldOfView = fov;
     if (read >= 2) pathIndex = index;
     paths = readSplinePathsText(file);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fx/clip_matrix.h"
+#include "kernel/scan_text.h"
 #include "modules/Loader3DS/scene3ds.h"
 #include "modules/shared_loads.h"
 #include "platform/opengl.h"
@@ -15,7 +16,7 @@
 ErrorCode MeshEffect::init(const char* parameters) {
     unsigned int c = 0;
     char path[1024] = {};
-    std::sscanf(parameters ? parameters : "", "%x %1023s", &c, path);
+    scanText(parameters ? parameters : "", "%x %1023s", &c, path);
     colour = c;
     // The list holds only the geometry (the colour is set at render), so
     // meshes of one file can share it while loading shares.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/scan_text.h"
 #include "platform/opengl.h"
 
 namespace {
@@ -37,7 +38,7 @@ ErrorCode SplineEffect::init(const char* parameters) {
     float width = lineWidth, length = trailLength;
     int m = mode;
     char file[1024] = {};
-    int read = std::sscanf(parameters ? parameters : "", "%x  %f  %1023s  %d  %f", &c, &width, file, &m, &length);
+    int read = scanText(parameters ? parameters : "", "%x  %f  %1023s  %d  %f", &c, &width, file, &m, &length);
     if (read >= 1) colour = c;
     if (read >= 2) lineWidth = width;
     if (read >= 4) mode = m;
