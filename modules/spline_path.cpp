@@ -5,7 +5,10 @@
 // empty path that stays at the origin, so the paths after it keep their
 // indices. A count is only believed as far as the rest of the file can hold
 // it, so no file makes a reader allocate more than its own size suggests.
+// A path holding a number that is not finite (NaN, an infinity) keeps its
+// place as an empty path too: it would put the camera nowhere.
 // What a reader meets is said in the log, one line naming the file each.
+// The text form reads the same whatever the process locale.
 #include "modules/spline_path.h"
 
 #include <cerrno>
@@ -15,6 +18,8 @@
 #include <string>
 
 #include "kernel/error.h"
+#include "kernel/scan_text.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -88,6 +93,44 @@ void finish(SplineReadReport& r, bool complete) {
     r.complete = complete;
     if (r.empty > kEmptyPathNotes)
         note(r, "%d more paths announced no points and were kept as empty paths", int(r.empty - kEmptyPathNotes));
+    if (r.notFinite > kEmptyPathNotes)
+        note(r, "%d more paths held a number that is not finite and were kept as empty paths",
+             int(r.notFinite - kEmptyPathNotes));
+}
+
+// Opens a regular file only: a FIFO or a device where the paths should be
+// is refused at once instead of waited on.
+FILE* openPaths(const char* fileName, SplineReadReport& r) {
+    FILE* file = platform::openFile(fileName ? fileName : "", platform::OpenMode::Read, &r.openFailure);
+    if (!file) r.openErrno = errno;
+    r.opened = file != nullptr;
+    return file;
+}
+
+// Where a number that is not finite was met: "line 12" of a text file,
+// "byte 40" of a binary one.
+void notFinite(SplineReadReport& r, SplinePathList& list, int32_t index, int32_t point, const char* where, float value) {
+    if (++r.notFinite <= kEmptyPathNotes)
+        note(r, "%s: point %d of path %d is %s: the path is kept in its place as an empty path at the origin", where,
+             int(point), int(index), std::isnan(value) ? "not a number" : "infinite");
+    list.append(std::make_unique<SplinePath>(std::vector<Vector3>{}));
+}
+
+bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The line of the text file that the byte before position ends, counted
+// from 1. Only asked when something is wrong, so the file is read again
+// from its start.
+long lineAt(FILE* file, long position) {
+    long line = 1;
+    std::rewind(file);
+    for (long i = 0; i < position; ++i) {
+        int c = std::getc(file);
+        if (c == EOF) break;
+        if (c == '\n') ++line;
+    }
+    std::fseek(file, position, SEEK_SET);
+    return line;
 }
 
 void brokeOff(SplineReadReport& r, int32_t index, int32_t announced) {
@@ -100,7 +143,7 @@ SplinePathList logged(const char* fileName, SplinePathList (*read)(const char*, 
     SplineReadReport report;
     SplinePathList list = read(fileName, &report);
     const char* name = fileName ? fileName : "";
-    if (!report.opened) logPrintf("%s: spline paths not read: %s\r\n", name, std::strerror(report.openErrno));
+    if (!report.opened) logPrintf("%s: spline paths not read: %s\r\n", name, report.openFailure.c_str());
     for (const std::string& text : report.notes) logPrintf("%s: %s\r\n", name, text.c_str());
     // A file that gives no paths, or not all it announces, is a broken file
     // for the report of the effect that reads it.
@@ -184,14 +227,10 @@ SplinePathList readSplinePathsText(const char* fileName, SplineReadReport* repor
     SplineReadReport& r = report ? *report : local;
     r = SplineReadReport{};
     SplinePathList list;
-    FILE* file = std::fopen(fileName ? fileName : "", "r");
-    if (!file) {
-        r.openErrno = errno;
-        return list;
-    }
-    r.opened = true;
+    FILE* file = openPaths(fileName, r);
+    if (!file) return list;
     int32_t n = 0;
-    if (std::fscanf(file, "%d", &n) != 1) {
+    if (scanFile(file, "%d", &n) != 1) {
         note(r, "the text spline file does not start with a path count");
         std::fclose(file);
         return list;
@@ -204,7 +243,7 @@ SplinePathList readSplinePathsText(const char* fileName, SplineReadReport* repor
             break;
         }
         int32_t count = 0;
-        if (std::fscanf(file, "%d", &count) != 1) {
+        if (scanFile(file, "%d", &count) != 1) {
             complete = false;
             brokeOff(r, p, n);
             break;
@@ -215,16 +254,35 @@ SplinePathList readSplinePathsText(const char* fileName, SplineReadReport* repor
         }
         // Grown as read: the count alone is no reason to allocate.
         std::vector<Vector3> points;
+        long badLine = 0;
+        int32_t badPoint = 0;
+        float badValue = 0.0f;
         for (int32_t i = 0; i < count; ++i) {
             Vector3 v;
-            if (std::fscanf(file, "%f %f %f", &v.x, &v.y, &v.z) != 3) {
-                complete = false;
+            float* axes[3] = {&v.x, &v.y, &v.z};
+            for (float* axis : axes) {
+                if (scanFile(file, "%f", axis) != 1) {
+                    complete = false;
+                    break;
+                }
+                if (!std::isfinite(*axis) && badLine == 0) {
+                    badLine = lineAt(file, std::ftell(file));
+                    badPoint = i;
+                    badValue = *axis;
+                }
+            }
+            if (!complete) {
                 brokeOff(r, p, n);
                 break;
             }
-            points.push_back(v);
+            if (badLine == 0) points.push_back(v);
         }
-        if (complete) list.append(std::make_unique<SplinePath>(std::move(points)));
+        if (!complete) break;
+        if (badLine != 0) {
+            notFinite(r, list, p, badPoint, ("line " + std::to_string(badLine)).c_str(), badValue);
+            continue;
+        }
+        list.append(std::make_unique<SplinePath>(std::move(points)));
     }
     finish(r, complete);
     std::fclose(file);
@@ -236,12 +294,8 @@ SplinePathList readSplinePathsBinary(const char* fileName, SplineReadReport* rep
     SplineReadReport& r = report ? *report : local;
     r = SplineReadReport{};
     SplinePathList list;
-    FILE* file = std::fopen(fileName ? fileName : "", "rb");
-    if (!file) {
-        r.openErrno = errno;
-        return list;
-    }
-    r.opened = true;
+    FILE* file = openPaths(fileName, r);
+    if (!file) return list;
     uint32_t word = 0;
     if (!readWord(file, word)) {
         note(r, "the binary spline file is too short for its path count");
@@ -273,7 +327,11 @@ SplinePathList readSplinePathsBinary(const char* fileName, SplineReadReport* rep
             break;
         }
         std::vector<Vector3> points(static_cast<size_t>(count));
+        long badByte = -1;
+        int32_t badPoint = 0;
+        float badValue = 0.0f;
         for (Vector3& v : points) {
+            const long at = std::ftell(file);
             uint32_t x, y, z;
             if (!readWord(file, x) || !readWord(file, y) || !readWord(file, z)) {
                 complete = false;
@@ -281,8 +339,18 @@ SplinePathList readSplinePathsBinary(const char* fileName, SplineReadReport* rep
                 break;
             }
             v = Vector3{wordToFloat(x), wordToFloat(y), wordToFloat(z)};
+            if (!finite(v) && badByte < 0) {
+                const int axis = std::isfinite(v.x) ? std::isfinite(v.y) ? 2 : 1 : 0;
+                badByte = at + 4 * axis;
+                badPoint = int32_t(&v - points.data());
+                badValue = axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+            }
         }
         if (!complete) break;
+        if (badByte >= 0) {
+            notFinite(r, list, p, badPoint, ("byte " + std::to_string(badByte)).c_str(), badValue);
+            continue;
+        }
         list.append(std::make_unique<SplinePath>(std::move(points)));
     }
     finish(r, complete);

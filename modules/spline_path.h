@@ -53,10 +53,12 @@ private:
 };
 
 // Never fail: a file that does not open or breaks off gives the paths read
-// until then. A path announced with 0 or fewer points keeps its index as an
-// empty path (at the origin). These two log one line naming the file for
-// each thing the reader met (a file that does not open, an empty path, a
-// file that breaks off).
+// until then. A path announced with 0 or fewer points, or holding a number
+// that is not finite, keeps its index as an empty path (at the origin).
+// Only a regular file is read: anything else is refused without waiting on
+// it. These two log one line naming the file for each thing the reader met
+// (a file that does not open, an empty path, a number that is not finite,
+// with its line or byte, a file that breaks off).
 SplinePathList readSplinePathsText(const char* fileName);
 SplinePathList readSplinePathsBinary(const char* fileName);
 
@@ -65,9 +67,11 @@ SplinePathList readSplinePathsBinary(const char* fileName);
 struct SplineReadReport {
     bool opened = false;    // the file opened
     int openErrno = 0;      // why it did not
+    std::string openFailure;  // and in words: "no such file", "is a FIFO, not a file"
     bool complete = false;  // every announced path was read to its end
     int32_t announced = 0;  // the path count at the start of the file
     int32_t empty = 0;      // paths announced with 0 or fewer points
+    int32_t notFinite = 0;  // paths holding a NaN or an infinity, kept empty
     std::vector<std::string> notes;  // what was met, in words, file order
 };
 SplinePathList readSplinePathsText(const char* fileName, SplineReadReport* report);

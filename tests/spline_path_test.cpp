@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kernel/error.h"
 #include "modules/spline_path.h"
 #include "tests/support/asset_bytes.h"
 #include "tests/support/test_support.h"
@@ -166,5 +167,42 @@ TEST(SplineBinary, HostileCountsKeepPlacesOrEndTheList) {
         test::writeBytes("h.spl", c.bytes);
         SplinePathList list = readSplinePathsBinary("h.spl");
         EXPECT_EQ(list.size(), c.paths);
+    }
+}
+
+// A NaN or an infinity would put a camera nowhere: the path keeps its place
+// as an empty one, those after it are read, and the note says where.
+TEST(SplinePaths, NumbersThatAreNotFiniteAreErrorsWithTheirPlace) {
+    test::TempDir dir;
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool binary;
+        const char* note;
+    } cases[] = {
+        {"p.spl", "3\n1 0 0 0\n2 1 1 1\n nan 2 2\n1 5 5 5\n", false, "p.spl: line 4: point 1 of path 1 is not a number"},
+        {"q.spl", "3 1 0 0 0\n2 1 1 1 2 2\n-INFINITY\n1 5 5 5", false, "q.spl: line 3: point 1 of path 1 is infinite"},
+        {"r.spl", "3 1 0 0 0 1 1e39 0 0 1 5 5 5", false, "r.spl: line 1: point 0 of path 1 is infinite"},
+        {"s.bspl", le32(3) + record({{0, 0, 0}}) + record({{1, 1, 1}, {2, inf, 2}}) + record({{5, 5, 5}}), true,
+         "s.bspl: byte 40: point 1 of path 1 is infinite"},
+        {"t.bspl", le32(3) + record({{0, 0, 0}}) + record({{nan, 1, 1}}) + record({{5, 5, 5}}), true,
+         "t.bspl: byte 24: point 0 of path 1 is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeBytes(c.name, c.bytes);
+        clearLog();
+        SplinePathList list = c.binary ? readSplinePathsBinary(c.name) : readSplinePathsText(c.name);
+        ASSERT_EQ(list.size(), 3);
+        EXPECT_EQ(list[1]->pointCount(), 0);
+        Vector3 v;
+        expectPoint(list[2]->evaluate(v, 0.0f), 5, 5, 5);
+        ASSERT_NE(logText(), nullptr);
+        EXPECT_EQ(std::string(logText()).rfind(c.note, 0), 0u) << logText();
+        SplineReadReport report;
+        c.binary ? readSplinePathsBinary(c.name, &report) : readSplinePathsText(c.name, &report);
+        EXPECT_TRUE(report.complete);
+        EXPECT_EQ(report.notFinite, 1);
     }
 }

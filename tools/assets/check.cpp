@@ -74,7 +74,14 @@ Finding checkSpline(const std::string& path) {
     // The camera reads the text form.
     SplineReadReport report;
     SplinePathList paths = readSplinePathsText(path.c_str(), &report);
-    if (!report.opened) return broken(std::string("cannot open: ") + std::strerror(errno));
+    if (!report.opened) return broken(report.openFailure);
+    if (report.notFinite > 0) {
+        // The reader's note on the first names its place: "line 12: ...".
+        auto where = std::find_if(report.notes.begin(), report.notes.end(), [](const std::string& note) {
+            return note.rfind("line ", 0) == 0 || note.rfind("byte ", 0) == 0;
+        });
+        return broken(where != report.notes.end() ? *where : "a number that is not finite");
+    }
     if (!report.complete)
         return broken("the spline file breaks off: " + std::to_string(report.announced) + " paths announced, " +
                       std::to_string(paths.size()) + " read whole");

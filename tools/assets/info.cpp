@@ -149,7 +149,7 @@ void spline(const std::string& path, Report& r) {
     SplinePathList list = binary ? readSplinePathsBinary(path.c_str(), &report)
                                  : readSplinePathsText(path.c_str(), &report);
     if (!report.opened) {
-        r.error = std::string("cannot open: ") + std::strerror(report.openErrno);
+        r.error = report.openFailure;
         return;
     }
     if (!report.complete) {
@@ -173,6 +173,7 @@ void spline(const std::string& path, Report& r) {
         .raw("points", numbers(points))
         .raw("lengths", numbers(lengths));
     if (report.empty > 0) r.line.field("empty", int64_t(report.empty));
+    if (report.notFinite > 0) r.line.field("not_finite", int64_t(report.notFinite));
     if (namedBinary != binary)
         r.line.field("warning", std::string("the spline effect would read this file as ") +
                                     (namedBinary ? "binary" : "text") + " by its name");
