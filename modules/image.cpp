@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/scan_text.h"
 #include "platform/files.h"
 
 namespace {
@@ -81,14 +82,11 @@ void store(uint32_t& pixel, uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
     bytes[3] = a;
 }
 
-// ASCII letters only, so that no locale changes what matches.
-char lowerAscii(char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch; }
-
 bool containsNoCase(const char* text, const char* part) {
     size_t n = std::strlen(part);
     for (const char* p = text; *p; ++p) {
         size_t i = 0;
-        while (i < n && p[i] && lowerAscii(p[i]) == lowerAscii(part[i])) ++i;
+        while (i < n && p[i] && asciiLower(p[i]) == asciiLower(part[i])) ++i;
         if (i == n) return true;
     }
     return false;
@@ -153,10 +151,13 @@ ErrorCode Image::load(const char* directory, const char* file) {
     if (dir.empty() || dir.back() != '/') path += '/';
     path += name;
 
-    FILE* stream = std::fopen(path.c_str(), "rb");
+    std::string why;
+    FILE* stream = platform::openFile(path, platform::OpenMode::Read, &why);
     if (!stream) {
         int saved = errno;
-        logPrintf("%s\r\n", path.c_str());
+        // What is there but is no file is named for what it is.
+        if (platform::fileStatus(path).kind == platform::FileKind::Missing) logPrintf("%s\r\n", path.c_str());
+        else logPrintf("%s: %s\r\n", path.c_str(), why.c_str());
         errno = saved;  // IoError's text tells why the open failed, not the log's own open
         return IoError;
     }

@@ -27,6 +27,7 @@
 // After jpeglib.h: the library's message codes.
 #include <jerror.h>
 
+#include "platform/files.h"
 #include "platform/opengl.h"
 
 namespace {
@@ -184,10 +185,11 @@ RgbPicture* loadJpeg(const char* path, int64_t maxPixels) {
         setFailure("not enough memory");
         return nullptr;
     }
-    d->file = std::fopen(name.c_str(), "rb");
+    std::string why;
+    d->file = platform::openFile(name, platform::OpenMode::Read, &why);
     if (!d->file) {
         int saved = errno;
-        std::snprintf(lastFailure, sizeof lastFailure, "cannot open: %s", std::strerror(saved));
+        setFailure(why.c_str());
         noteFileFailure(name.c_str(), lastFailure);
         delete d;
         errno = saved;
@@ -214,10 +216,11 @@ void freePicture(RgbPicture* picture) {
 
 ErrorCode loadTexture(const char* path, uint32_t* texture) {
     std::string name = fileNameOf(path);
-    FILE* probe = std::fopen(name.c_str(), "rb");
+    std::string why;
+    FILE* probe = platform::openFile(name, platform::OpenMode::Read, &why);
     if (!probe) {
         int saved = errno;
-        noteFileFailure(name.c_str(), (std::string("cannot open: ") + std::strerror(saved)).c_str());
+        noteFileFailure(name.c_str(), why.c_str());
         setErrorTextf("the \"%s\" file", path ? path : "");
         errno = saved;  // the IoError text tells why the open failed
         return IoError;

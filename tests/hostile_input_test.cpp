@@ -3,17 +3,22 @@
 // more than the header announces. The 4 GiB files are sparse (a hole, not
 // data on the disk); a reader that took them whole would need 4 GiB here.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
 
+#include "demo/script.h"
 #include "kernel/error.h"
 #include "modules/Loader3DS/scene3ds.h"
 #include "modules/image.h"
 #include "modules/picture.h"
 #include "modules/spline_path.h"
+#include "platform/files.h"
 #include "tests/support/asset_bytes.h"
 #include "tests/support/test_support.h"
 
@@ -177,4 +182,119 @@ TEST(HostileInput, AnEmptySplinePathKeepsItsPlaceAndIsLogged) {
     EXPECT_EQ(std::string(logText()),
               "paths.spl: path 1 (of 3, counted from 0) announces 0 points: kept in its place as an empty path at "
               "the origin\r\n");
+}
+
+namespace {
+
+// Things that are no file, as each reader may meet them where a file
+// should be. A FIFO with no writer would hold a plain open for ever: a
+// reader that waited on one would hang this test until CTest ends it.
+struct NotAFile {
+    const char* name;
+    const char* says;
+    std::function<bool(const std::string&)> make;
+};
+
+bool makeSocket(const std::string& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) close(fd);  // the socket file stays
+    return ok;
+}
+
+const NotAFile kNotFiles[] = {
+    {"fifo", "is a FIFO, not a file", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+    {"folder", "is a folder, not a file", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
+    {"device", "is a device, not a file", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
+    {"socket", "is a socket, not a file", makeSocket},
+};
+
+std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(HostileInput, WhatIsNoFileIsRefusedAtOnceByEveryReader) {
+    TempDir dir;
+    // Each reader gives its own words for the failure.
+    const std::pair<const char*, std::function<std::string(const std::string&)>> readers[] = {
+        {"jpg", [](auto& p) { return loadJpeg(p.c_str()) ? "read" : std::string(jpegFailure()); }},
+        {"jpg",
+         [](auto& p) {
+             uint32_t texture = 0;
+             return loadTexture(p.c_str(), &texture) == IoError ? std::string(fileFailure()) : "no IoError";
+         }},
+        {"bmp",
+         [](auto& p) {
+             Image image;
+             return image.load(".", p.c_str()) == IoError ? std::string(logText()) : "no IoError";
+         }},
+        {"tga",
+         [](auto& p) {
+             Image image;
+             return image.load(".", p.c_str()) == IoError ? std::string(logText()) : "no IoError";
+         }},
+        {"3ds", [](auto& p) { return createScene3DS(p.c_str(), false, true, false) ? "read" : scene3DSFailure(); }},
+        {"spl",
+         [](auto& p) {
+             readSplinePathsText(p.c_str());
+             return std::string(logText());
+         }},
+        {"bspl",
+         [](auto& p) {
+             readSplinePathsBinary(p.c_str());
+             return std::string(logText());
+         }},
+        {"jpg", [](auto& p) { return output(buildDir() + "/quillon-assets info " + p + " 2>&1"); }},
+        {"spl", [](auto& p) { return output(buildDir() + "/quillon-assets info " + p + " 2>&1"); }},
+    };
+    for (const NotAFile& kind : kNotFiles) {
+        for (const auto& [extension, read] : readers) {
+            const std::string path = std::string(kind.name) + "." + extension;
+            SCOPED_TRACE(path);
+            if (platform::fileStatus(path).kind == platform::FileKind::Missing) {
+                ASSERT_TRUE(kind.make(path));
+            }
+            clearLog();
+            clearFileFailure();
+            const std::string said = read(path);
+            EXPECT_NE(said.find(kind.says), std::string::npos) << said;
+        }
+    }
+}
+
+// quillon-assets check over a production whose every file is something
+// else, each kind in turn: every one is named broken with what it is.
+TEST(HostileInput, TheAssetCheckNamesWhatIsNoFile) {
+    TempDir dir;
+    const std::vector<std::string> files = productionFiles();
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const NotAFile& kind = kNotFiles[i % std::size(kNotFiles)];
+        const std::string path = files[i].substr(files[i].rfind("./", 0) == 0 ? 2 : 0);
+        ASSERT_TRUE(platform::makeFolders(platform::parentFolder(path)));
+        ASSERT_TRUE(kind.make(path)) << path;
+        expected.push_back(files[i] + " " + kind.says);
+    }
+    const std::string said = output(buildDir() + "/quillon-assets check . 2>&1");
+    for (const std::string& line : expected) {
+        const std::string file = line.substr(0, line.find(' '));
+        const std::string says = line.substr(line.find(' ') + 1);
+        const size_t at = said.find(file + " ");
+        ASSERT_NE(at, std::string::npos) << said;
+        const std::string row = said.substr(at, said.find('\n', at) - at);
+        EXPECT_NE(row.find(says), std::string::npos) << row;
+        EXPECT_NE(said.rfind("BROKEN", at), std::string::npos) << row;
+    }
 }

@@ -25,9 +25,9 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/files.h"
-#include <vector>
 
 namespace {
 
@@ -385,10 +385,10 @@ void computeVertexNormals(Scene3DS& s) {
 ErrorCode Scene3DS::load(const char* path, bool wantTexCoords, bool wantFaceNormals, bool wantVertexNormals) {
     release(*this);
     lastFailure.clear();
-    std::FILE* file = std::fopen(path ? path : "", "rb");
+    // A regular file only: anything else is refused without waiting on it.
+    std::FILE* file = platform::openFile(path ? path : "", platform::OpenMode::Read, &lastFailure);
     if (!file) {
         int saved = errno;
-        lastFailure = std::string("cannot open: ") + std::strerror(saved);
         noteFileFailure(path ? path : "", lastFailure.c_str());
         errno = saved;  // IoError's text tells why the open failed
         return IoError;
@@ -396,7 +396,7 @@ ErrorCode Scene3DS::load(const char* path, bool wantTexCoords, bool wantFaceNorm
     const int64_t fileBytes = platform::openFileSize(file);
     if (fileBytes < 0) {
         std::fclose(file);
-        lastFailure = "not a regular file";
+        lastFailure = "its size cannot be told";
         noteFileFailure(path, lastFailure.c_str());
         errno = EIO;
         return IoError;

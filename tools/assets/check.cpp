@@ -17,6 +17,7 @@
 #include "demo/demo.h"
 #include "demo/script.h"
 #include "kernel/places.h"
+#include "kernel/scan_text.h"
 #include "modules/Loader3DS/scene3ds.h"
 #include "modules/picture.h"
 #include "modules/spline_path.h"
@@ -37,7 +38,7 @@ bool endsWith(const std::string& text, const char* tail) {
     size_t n = std::strlen(tail);
     if (text.size() < n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower((unsigned char)text[text.size() - n + i]) != std::tolower((unsigned char)tail[i]))
+        if (asciiLower(text[text.size() - n + i]) != asciiLower(tail[i]))
             return false;
     return true;
 }
@@ -90,8 +91,9 @@ Finding checkSpline(const std::string& path) {
 }
 
 Finding checkMusic(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return broken(std::string("cannot open: ") + std::strerror(errno));
+    std::string why;
+    std::FILE* file = platform::openFile(path, platform::OpenMode::Read, &why);
+    if (!file) return broken(why);
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     size_t got;
@@ -118,12 +120,12 @@ Finding checkMusic(const std::string& path) {
 }
 
 Finding check(const std::string& path) {
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
+    // Only a regular file is read: a FIFO or a device is refused at once.
+    std::string why;
+    std::FILE* probe = platform::openFile(path, platform::OpenMode::Read, &why);
     if (!probe) {
-        int error = errno;
-        return Finding{error == ENOENT || error == ENOTDIR ? Verdict::Missing : Verdict::Broken,
-                       std::string(error == ENOENT || error == ENOTDIR ? "" : "cannot open: ") +
-                           std::strerror(error)};
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        return Finding{missing ? Verdict::Missing : Verdict::Broken, missing ? "" : why};
     }
     std::fclose(probe);
     if (endsWith(path, ".jpg") || endsWith(path, ".jpeg")) return checkJpeg(path);

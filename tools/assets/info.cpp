@@ -2,7 +2,6 @@
 // what the production's own readers make of it. The kind comes from the
 // file's extension; a file that fails gets {"file":..,"error":..} and the
 // exit status becomes 1.
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "kernel/scan_text.h"
 #include "modules/Loader3DS/scene3ds.h"
 #include "modules/image.h"
 #include "modules/picture.h"
 #include "modules/spline_path.h"
+#include "platform/files.h"
 #include "tools/assets/commands.h"
 
 namespace {
@@ -32,7 +33,7 @@ std::string extensionOf(const std::string& path) {
     size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     std::string ext = path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(), asciiLower);
     return ext;
 }
 
@@ -67,11 +68,8 @@ void jpeg(const std::string& path, Report& r) {
 }
 
 void image(const std::string& path, const char* kind, Report& r) {
-    FILE* stream = std::fopen(path.c_str(), "rb");
-    if (!stream) {
-        r.error = std::string("cannot open: ") + std::strerror(errno);
-        return;
-    }
+    FILE* stream = platform::openFile(path, platform::OpenMode::Read, &r.error);
+    if (!stream) return;
     Image picture;
     ErrorCode result = std::strcmp(kind, "bmp") == 0 ? picture.readBmp(stream) : picture.readTga(stream);
     std::fclose(stream);
@@ -130,7 +128,7 @@ void scene(const std::string& path, Report& r) {
 // a 32-bit path count whose upper bytes are zero for any real file. So a
 // file whose first 4 KiB are all printable or blank is text.
 bool looksBinary(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = platform::openFile(path, platform::OpenMode::Read);
     if (!file) return false;
     unsigned char head[4096];
     size_t got = std::fread(head, 1, sizeof head, file);
@@ -188,14 +186,9 @@ int runInfo(const Operands& operands, const CommandLine& line) {
         Report r;
         r.line.field("file", path);
         std::string ext = extensionOf(path);
-        struct stat st;
-        FILE* probe = std::fopen(path.c_str(), "rb");
-        if (!probe) {
-            r.error = std::string("cannot open: ") + std::strerror(errno);
-        } else if (fstat(fileno(probe), &st) != 0 || !S_ISREG(st.st_mode)) {
-            std::fclose(probe);
-            r.error = "not a regular file";
-        } else {
+        // Only a regular file is read: a FIFO or a device is refused at once.
+        FILE* probe = platform::openFile(path, platform::OpenMode::Read, &r.error);
+        if (probe) {
             std::fclose(probe);
             if (ext == "jpg" || ext == "jpeg") jpeg(path, r);
             else if (ext == "bmp" || ext == "tga") image(path, ext.c_str(), r);
