@@ -10,7 +10,9 @@
 // The files: a 3DS of 65535 empty material chunks (393 KB); 4 GiB of zeros
 // named .3ds, .bmp, .tga and .jpg; a flat 4096 x 4096 grey progressive JPEG
 // of 694 scans (one DC scan, then every AC coefficient alone, refined bit
-// by bit); a 4 GiB binary spline file that announces 2^31 - 1 paths.
+// by bit); a 4 GiB binary spline file that announces 2^31 - 1 paths; two
+// JPEGs of a 32 x 32 picture whose headers claim 8192 x 8192 (progressive)
+// and 8192 x 8192 (baseline), a few hundred bytes each.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,6 +46,8 @@ bool make(const std::string& dir) {
     ok = ok && hole(dir + "/zeros.bspl", le32(0x7FFFFFFF), off_t(4) << 30);
     struct stat st;
     if (stat((dir + "/scans.jpg").c_str(), &st) != 0) ok = ok && writeProgressiveJpeg(dir + "/scans.jpg", 4096, 4096, 694);
+    ok = ok && writeJpegClaiming(dir + "/claims.jpg", 8192, 8192, true);
+    ok = ok && writeJpegClaiming(dir + "/claimsbase.jpg", 8192, 8192, false);
     return ok;
 }
 
@@ -100,7 +104,10 @@ void measure(const std::string& path) {
     const char* name = std::strrchr(path.c_str(), '/') + 1;
     double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    std::printf("%-14s %8.3f s %8.3f s %8.1f MB  %s\n", name, seconds, cpu, double(usage.ru_maxrss) / 1024.0,
+    struct stat st {};
+    stat(path.c_str(), &st);
+    std::printf("%-14s %10lld %8.3f s %8.3f s %8.1f MB  %s\n", name, (long long)st.st_size, seconds, cpu,
+                double(usage.ru_maxrss) / 1024.0,
                 WIFEXITED(status) ? text : "killed by a signal");
     std::fflush(stdout);
 }
@@ -114,9 +121,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hostile: cannot make the files in %s\n", dir.c_str());
         return 1;
     }
-    std::printf("%-14s %10s %10s %11s  %s\n", "file", "wall", "CPU", "peak RSS", "verdict");
+    std::printf("%-14s %10s %10s %10s %11s  %s\n", "file", "bytes", "wall", "CPU", "peak RSS", "verdict");
     for (const char* name : {"materials.3ds", "zeros.3ds", "zeros.bmp", "zeros.tga", "zeros.jpg", "scans.jpg",
-                             "zeros.bspl"})
+                             "claims.jpg", "claimsbase.jpg", "zeros.bspl"})
         measure(dir + "/" + name);
     return 0;
 }

@@ -9,7 +9,8 @@
 // intact are stepped over. Reasons are handed to the caller (jpegFailure,
 // the log's file note) rather than printed by the library unnamed. A
 // picture larger than kMaxPicturePixels is refused before anything is
-// allocated for it: a few bytes of header can claim gigapixels. A
+// allocated for it: a few bytes of header can claim gigapixels. So is one
+// whose coded data is too short for the blocks its header announces. A
 // progressive file is refused once it starts scan kMaxJpegScans + 1: each
 // scan is a pass over the whole picture, so a small file of many tiny scans
 // would otherwise cost its scan count times its pixels.
@@ -90,6 +91,31 @@ std::string fileNameOf(const char* path) {
     return name;
 }
 
+// Whether the coded data after the header can describe every 8x8 block the
+// header announces. Huffman coding spends at least one bit on each block of
+// each component (its DC code, in the first scan that reaches it), so a file
+// with less data is missing blocks: a few hundred bytes that announce 8192 x
+// 8192 would otherwise cost the whole picture's memory (and, progressive,
+// as much again in coefficients) to show grey. Arithmetic coding can spend
+// less than a bit on a block; pictures so coded are held to the same bound,
+// which only a huge flat picture in a tiny file fails.
+bool holdsItsBlocks(jpeg_decompress_struct& info, FILE* file, long fileBytes) {
+    const long read = std::ftell(file);
+    if (fileBytes < 0 || read < 0) return true;  // a length it cannot tell: decoding stops where the data ends
+    const long header = read - long(info.src->bytes_in_buffer);
+    const int64_t data = int64_t(fileBytes) - int64_t(header);
+    int64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i)
+        blocks += int64_t(info.comp_info[i].width_in_blocks) * int64_t(info.comp_info[i].height_in_blocks);
+    if (data * 8 >= blocks) return true;
+    std::snprintf(lastFailure, sizeof lastFailure,
+                  "a picture of %u x %u pixels needs at least %lld bytes of coded data; the file holds %lld after "
+                  "its header",
+                  unsigned(info.image_width), unsigned(info.image_height), (long long)((blocks + 7) / 8),
+                  (long long)data);
+    return false;
+}
+
 // Everything that a setjmp may return past lives here, outside the frame of
 // the function that calls setjmp.
 struct Decode {
@@ -128,6 +154,8 @@ bool decode(Decode& d, int64_t maxPixels) {
     d.progress.standard.progress_monitor = watchProgress;
     d.progress.errors = &d.errors;
     d.info.progress = &d.progress.standard;
+    const long fileBytes = std::fseek(d.file, 0, SEEK_END) == 0 ? std::ftell(d.file) : -1;
+    std::rewind(d.file);
     jpeg_stdio_src(&d.info, d.file);
     jpeg_read_header(&d.info, TRUE);
     d.info.out_color_space = JCS_RGB;
@@ -139,6 +167,7 @@ bool decode(Decode& d, int64_t maxPixels) {
                       (long long)width, (long long)height, (long long)maxPixels);
         return false;
     }
+    if (!holdsItsBlocks(d.info, d.file, fileBytes)) return false;
     jpeg_start_decompress(&d.info);
     if (d.info.output_components != 3 || int64_t(d.info.output_width) != width ||
         int64_t(d.info.output_height) != height) {

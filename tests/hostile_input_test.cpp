@@ -133,6 +133,12 @@ TEST(HostileInput, EveryReaderRefusesOrReadsWithAReason) {
          "progressive scans"},
         {"fewer.jpg", Reader::Jpeg, [](auto& p) { writeProgressiveJpeg(p, 64, 64, kMaxJpegScans); }, true,
          "64x64"},
+        // A few hundred bytes claiming 8192 x 8192: refused before the picture's memory is taken.
+        {"claims.jpg", Reader::Jpeg, [](auto& p) { writeJpegClaiming(p, 8192, 8192, true); }, false,
+         "needs at least 196608 bytes of coded data"},
+        {"claimsbaseline.jpg", Reader::Jpeg, [](auto& p) { writeJpegClaiming(p, 4000, 3000, false); }, false,
+         "needs at least"},
+        {"flat.jpg", Reader::Jpeg, [](auto& p) { writeProgressiveJpeg(p, 2048, 2048, 1); }, true, "2048x2048"},
         {"zeros.spl", Reader::SplineText, [](auto& p) { sparse(p, "", k4GiB); }, false,
          "does not start with a path count"},
         {"zeros.bspl", Reader::SplineBinary, [](auto& p) { sparse(p, le32(0x7FFFFFFF), k4GiB); }, false,

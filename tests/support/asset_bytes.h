@@ -39,6 +39,11 @@ bool writeJpeg(const std::string& path, int width, int height, const std::vector
 // is valid; a flat picture keeps the file small whatever its size.
 bool writeProgressiveJpeg(const std::string& path, int width, int height, int scans);
 
+// A colour JPEG of a 32 x 32 picture (4:2:0, progressive or baseline) whose
+// frame header then claims width x height: a few hundred bytes announcing
+// far more blocks than their data holds.
+bool writeJpegClaiming(const std::string& path, int width, int height, bool progressive);
+
 // A small but complete 3DS scene: one object of a quad (4 vertices, 2
 // faces, mapping coordinates, a material group) and a material "red".
 Bytes quad3ds();
