@@ -4,12 +4,14 @@
 //   fuzz_seeds DIR    makes DIR/<target>/ for every fuzz target
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "modules/spline_path.h"
 #include "tests/support/asset_bytes.h"
+#include "tests/support/scan_compare.h"
 
 using namespace test;
 
@@ -73,11 +75,14 @@ int main(int argc, char** argv) {
     put("fuzz_spline_text", "skips.spl", "3 0 -1 2 1 1 1 2 2 2");
     put("fuzz_settings", "written.conf", "# Velmora Quillon settings\ndriver_sel=0\nmode=-1\nend\n");
     put("fuzz_settings", "edited.conf", "mode = 3 \r\nbroken line\nfullscreen=1\nend\nmode=4");
+    put("fuzz_spline_text", "notfinite.spl", "3 1 nan 0 0\n2 1 1 1 -INFINITY 2 2\n1 1e39 0x1p3 .5e+1");
+    put("fuzz_spline_text", "comma.spl", "1 2 0,5 0 0 1e 1 1");
 
     std::vector<Vector3> three = {{0, 0, 0}, {1.5f, -2, 3}, {4, 5, 6.25f}};
     std::vector<Vector3> five = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}};
     put("fuzz_spline_binary", "twob.spl", le32(2) + pathRecord(three) + pathRecord(five));
     put("fuzz_spline_binary", "oneb.spl", le32(1) + pathRecord({{7, 8, 9}}));
+    put("fuzz_spline_binary", "nanb.spl", le32(2) + pathRecord({{std::nanf(""), 0, 0}}) + pathRecord({{1, 2, 3}}));
 
     for (int w : {1, 2, 3, 4}) {
         std::string name = "w" + std::to_string(w) + ".bmp";
@@ -94,5 +99,15 @@ int main(int argc, char** argv) {
     mkdir(dir.c_str(), 0755);
     writeJpeg(dir + "/rb.jpg", 2, 2, {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255});
     writeJpeg(dir + "/ramp.jpg", 16, 8, ramp(16, 8));
+    writeJpegClaiming(dir + "/claims.jpg", 1024, 1024, true);
+    writeJpegClaiming(dir + "/claimsbase.jpg", 1024, 512, false);
+
+    // A pattern's number, then text (fuzz/fuzz_scan_text.cpp).
+    const char* texts[] = {"120 0 ./data/a.spl ", "3FFF0000 2FFF7F00 6FFFFF00 10.0 2.75 1", "-1.0 -1.0 800F0F80 ",
+                           "1e5x 0x1p-3 nan inf", "1,5 0x 09 -", "a.jpg 16 b.jpg 32"};
+    for (size_t k = 0; k < kScanPatternCount; ++k) {
+        const std::string name = "p" + std::to_string(k) + ".txt";
+        put("fuzz_scan_text", name.c_str(), Bytes(1, char(k)) + texts[k % std::size(texts)]);
+    }
     return 0;
 }

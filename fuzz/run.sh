@@ -26,7 +26,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 grow=()
 [ "$max_len" -gt 65536 ] && grow=(-len_control=0)
 failed=()
-for target in fuzz_3ds fuzz_spline_text fuzz_spline_binary fuzz_bmp fuzz_tga fuzz_jpeg fuzz_settings; do
+for target in fuzz_3ds fuzz_spline_text fuzz_spline_binary fuzz_bmp fuzz_tga fuzz_jpeg fuzz_settings fuzz_scan_text; do
   corpus="$here/corpus-run/$target"
   kept="$here/seeds/$target"
   mkdir -p "$corpus" "$kept"

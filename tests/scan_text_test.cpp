@@ -5,106 +5,15 @@
 // starts must all be the same.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "kernel/scan_text.h"
+#include "tests/support/scan_compare.h"
+
+using namespace test;
 
 namespace {
-
-// One place per directive, wide enough for a 1023-character word. Both
-// scanners see the same bytes beforehand, so a field left alone must stay
-// alone in both.
-struct Slot {
-    int i;
-    unsigned u;
-    long l;
-    float f;
-    double d;
-    char s[1200];
-};
-using Slots = std::array<Slot, 8>;
-
-// The pointers the pattern's directives want, in order.
-std::vector<void*> pointersFor(const char* pattern, Slots& slots) {
-    std::vector<void*> out;
-    for (const char* p = pattern; *p; ++p) {
-        if (*p != '%') continue;
-        if (*++p == '%') continue;
-        if (*p == '*') continue;
-        while (*p >= '0' && *p <= '9') ++p;
-        const bool isLong = *p == 'l';
-        if (isLong) ++p;
-        Slot& slot = slots[out.size()];
-        switch (*p) {
-            case 'd':
-            case 'i': out.push_back(isLong ? (void*)&slot.l : (void*)&slot.i); break;
-            case 'u':
-            case 'x': out.push_back(isLong ? (void*)&slot.l : (void*)&slot.u); break;
-            case 'f': out.push_back(isLong ? (void*)&slot.d : (void*)&slot.f); break;
-            default: out.push_back(slot.s); break;
-        }
-    }
-    out.resize(slots.size(), nullptr);
-    return out;
-}
-
-struct Outcome {
-    int count = 0;
-    long next = 0;  // where a file read leaves the file
-    Slots slots;
-};
-
-template <typename Call>
-Outcome run(const char* pattern, Call call) {
-    Outcome o;
-    std::memset(&o.slots, 0x5A, sizeof o.slots);
-    std::vector<void*> p = pointersFor(pattern, o.slots);
-    o.count = call(p);
-    return o;
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-#pragma GCC diagnostic ignored "-Wformat"
-
-Outcome fromText(bool ours, const char* pattern, const std::string& text) {
-    return run(pattern, [&](std::vector<void*>& p) {
-        return ours ? scanText(text.c_str(), pattern, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7])
-                    : std::sscanf(text.c_str(), pattern, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
-    });
-}
-
-Outcome fromFile(bool ours, const char* pattern, const std::string& text) {
-    std::FILE* file = std::tmpfile();
-    std::fputs(text.c_str(), file);
-    std::rewind(file);
-    long next = 0;
-    Outcome o = run(pattern, [&](std::vector<void*>& p) {
-        int n = ours ? scanFile(file, pattern, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7])
-                     : std::fscanf(file, pattern, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
-        next = std::ftell(file);
-        return n;
-    });
-    o.next = next;
-    std::fclose(file);
-    return o;
-}
-
-#pragma GCC diagnostic pop
-
-const char* const kPatterns[] = {
-    // The effects' parameter strings and the text spline reader.
-    "%d %d %d %d", "%f %f %f %f %x %x", "%f", "%x %x %x %f %f %i", "%f %f %x", "%1023s %1023s",
-    "%1023s %d %1023s %d", "%x %f %f %f %f %1023s", "%x %1023s", "%x  %f  %1023s  %d  %f", "%f %d %1023s", "%d",
-    "%f %f %f",
-    // Widths, skipped fields, literals, long and double.
-    "%3d%2x%4f", "%*d %d", "%d,%d", "%5f%c", "%i %i %i", "%u %u", "%s%%%d", "%4s %c", "%lf %ld %lx", " %d ",
-};
 
 std::vector<std::string> inputs() {
     std::vector<std::string> in = {
@@ -128,19 +37,18 @@ std::vector<std::string> inputs() {
 }  // namespace
 
 TEST(ScanText, ReadsAsTheCLibraryDoesInTheCLocale) {
-    for (const char* pattern : kPatterns) {
+    for (size_t k = 0; k < kScanPatternCount; ++k) {
+        const char* pattern = kScanPatterns[k];
         for (const std::string& text : inputs()) {
-            SCOPED_TRACE(std::string("pattern \"") + pattern + "\", text \"" + text.substr(0, 60) + "\"");
-            Outcome ours = fromText(true, pattern, text);
-            Outcome theirs = fromText(false, pattern, text);
-            EXPECT_EQ(ours.count, theirs.count);
-            EXPECT_EQ(std::memcmp(&ours.slots, &theirs.slots, sizeof ours.slots), 0) << "the fields differ";
-
-            ours = fromFile(true, pattern, text);
-            theirs = fromFile(false, pattern, text);
-            EXPECT_EQ(ours.count, theirs.count);
-            EXPECT_EQ(ours.next, theirs.next) << "the next read starts elsewhere";
-            EXPECT_EQ(std::memcmp(&ours.slots, &theirs.slots, sizeof ours.slots), 0) << "the fields differ";
+            for (bool fromFile : {false, true}) {
+                SCOPED_TRACE(std::string("pattern \"") + pattern + "\", text \"" + text.substr(0, 60) + "\"" +
+                             (fromFile ? " from a file" : ""));
+                ScanOutcome ours = scanOutcome(ScanBy::Ours, pattern, text, fromFile);
+                ScanOutcome theirs = scanOutcome(ScanBy::CLibrary, pattern, text, fromFile);
+                EXPECT_EQ(ours.count, theirs.count);
+                EXPECT_EQ(ours.next, theirs.next) << "the next read starts elsewhere";
+                EXPECT_TRUE(sameScan(ours, theirs)) << "the fields differ";
+            }
         }
     }
 }
