@@ -75,12 +75,16 @@ void Timeline::preload() {
     phase = kPhasePreloading;
     registry.beginLoad();  // a file still broken as before is not told again
     SharedLoads::Use sharing(sharedLoads_);
+    sharedLoads_.beginLoading();
+    const bool afresh = pool.empty();  // no effect of an earlier preload still holds what it was given
     // Appending to a std::list keeps iterators valid, so a hook may add parts.
     for (auto it = partTable.begin(); it != partTable.end(); ++it) {
         preloading_ = &*it;
         onPartStart(it->time, it->part);
     }
     preloading_ = nullptr;
+    // What files held before they changed: no effect holds it any more.
+    if (afresh) sharedLoads_.releaseUnused();
     layers.clear();
     for (ParamTrack& track : tracks) delete track.curve;
     tracks.clear();

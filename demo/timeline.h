@@ -100,8 +100,10 @@ public:
     // layers and tracks that left, then enters the running phase with the
     // pool cursor on the first entry. Effects made meanwhile share the
     // textures and mesh lists of one file (modules/shared_loads.h), also
-    // with those of earlier preloads while the file is unchanged. Each
-    // preload is a new load for the registry's reports (beginLoad).
+    // with those of earlier preloads while the file is unchanged; after a
+    // rewind, what earlier preloads made and no effect asked for again
+    // (a file since changed or no longer named) is deleted. Each preload is
+    // a new load for the registry's reports (beginLoad).
     void preload();
     // The frame step: fire due parts in table order, run tracks, hand the
     // layers their time, seed the effects' generator, render layers

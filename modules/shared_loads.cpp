@@ -31,21 +31,54 @@ FileStamp FileStamp::of(const char* path) {
 uint32_t SharedLoads::findTexture(const FileStamp& file) const {
     if (!file.ok) return 0;
     auto it = textures_.find(file);
-    return it == textures_.end() ? 0 : it->second;
+    if (it == textures_.end()) return 0;
+    askedTextures_.insert(file);
+    return it->second;
 }
 
 void SharedLoads::keepTexture(const FileStamp& file, uint32_t texture) {
-    if (file.ok && texture != 0) textures_[file] = texture;
+    if (!file.ok || texture == 0) return;
+    textures_[file] = texture;
+    askedTextures_.insert(file);
 }
 
 const MeshRuns* SharedLoads::findMesh(const FileStamp& file) const {
     if (!file.ok) return nullptr;
     auto it = meshes_.find(file);
-    return it == meshes_.end() ? nullptr : &it->second;
+    if (it == meshes_.end()) return nullptr;
+    askedMeshes_.insert(file);
+    return &it->second;
 }
 
 void SharedLoads::keepMesh(const FileStamp& file, const MeshRuns& mesh) {
-    if (file.ok && mesh.firstList != 0) meshes_[file] = mesh;
+    if (!file.ok || mesh.firstList == 0) return;
+    meshes_[file] = mesh;
+    askedMeshes_.insert(file);
+}
+
+void SharedLoads::beginLoading() {
+    askedTextures_.clear();
+    askedMeshes_.clear();
+}
+
+void SharedLoads::releaseUnused() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (askedTextures_.count(it->first)) {
+            ++it;
+            continue;
+        }
+        const GLuint name = it->second;
+        glDeleteTextures(1, &name);
+        it = textures_.erase(it);
+    }
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (askedMeshes_.count(it->first)) {
+            ++it;
+            continue;
+        }
+        glDeleteLists(it->second.firstList, GLsizei(it->second.boxes.size()));
+        it = meshes_.erase(it);
+    }
 }
 
 SharedLoads* SharedLoads::inUse() { return current; }

@@ -4,14 +4,18 @@
 // uploading its own copy. A file is known by its device, inode, size and
 // modification time, so a file edited or replaced since is read afresh.
 //
-// Effects never delete these GL objects (they stay with the context), so an
-// object handed to several effects stays valid for all of them. The store
-// holds GL names, which belong to one context: it is put in use only around
-// loading into that context (Timeline::preload), never globally.
+// Effects never delete these GL objects, so an object handed to several
+// effects stays valid for all of them; the store deletes them instead, at
+// the end of a loading, when no effect of that loading asked for them (their
+// file changed or is named no more), so a reload after every save of a
+// picture costs no more memory than the first load. The store holds GL
+// names, which belong to one context: it is put in use only around loading
+// into that context (Timeline::preload), never globally.
 #pragma once
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "kernel/error.h"
@@ -55,6 +59,13 @@ public:
     // that did not stat or a mesh without lists.
     void keepMesh(const FileStamp& file, const MeshRuns& mesh);
 
+    // A loading starts: nothing kept counts as asked for until it is found
+    // or kept again.
+    void beginLoading();
+    // A loading ended: deletes the textures and mesh lists not asked for
+    // since beginLoading. The effects of earlier loadings must be gone.
+    void releaseUnused();
+
     // The store in use, or null.
     static SharedLoads* inUse();
 
@@ -88,6 +99,9 @@ private:
     uint32_t copyHolders_ = 0;
     std::map<FileStamp, uint32_t> textures_;
     std::map<FileStamp, MeshRuns> meshes_;
+    // What the current loading asked for.
+    mutable std::set<FileStamp> askedTextures_;
+    mutable std::set<FileStamp> askedMeshes_;
 };
 
 // loadTexture (modules/picture.h) when no store is in use. With one, the

@@ -226,6 +226,18 @@ TEST(MeshEffect, MeshesOfOneFileShareTheirListWhileLoadingShares) {
     const Rgba lit = gl.pixel(32, 36);
     EXPECT_GT(lit.r, 80) << lit;
     EXPECT_NEAR(lit.g, 0.04f * 255, 2) << lit;
+
+    // A later loading of the file as changed (four bytes longer) compiles it
+    // afresh, and the end of that loading deletes the lists nobody asked for.
+    const uint32_t old = green.displayList;
+    store.beginLoading();
+    ASSERT_TRUE(test::writeBytes("tri.3ds", triangle3ds() + test::Bytes(4, '\0')));
+    MeshEffect again;
+    ASSERT_EQ(again.init("FF00FF00 tri.3ds"), Ok);
+    EXPECT_NE(again.displayList, old);
+    store.releaseUnused();
+    EXPECT_FALSE(glIsList(old));
+    EXPECT_TRUE(glIsList(again.displayList));
 }
 
 // Runs outside the view are skipped, and the picture is the one every run

@@ -488,14 +488,18 @@ TEST(SharedTextures, OnePerFileWhilePreloadingReadAfreshWhenTheFileChanges) {
     timeline.at(1)->render(0);
     EXPECT_TRUE(near(gl.pixel(32, 24), {200, 100, 40, 255}, 6)) << gl.pixel(32, 24);
 
-    // An edited file is read afresh; the old texture stays for whoever holds it.
+    // An edited file is read afresh and its old texture, which no effect
+    // holds any more, is deleted; the unchanged file keeps its own.
+    const uint32_t b = cardTexture(timeline.at(2));
     writeSolid("a.jpg", 30, 180, 90);
     timeline.rewind();
     timeline.preload();
     const uint32_t edited = backgroundTexture(timeline.at(1));
     EXPECT_NE(edited, a);
     EXPECT_EQ(cardTexture(timeline.at(0)), edited);
-    EXPECT_TRUE(glIsTexture(a));
+    EXPECT_FALSE(glIsTexture(a));
+    EXPECT_EQ(cardTexture(timeline.at(2)), b);
+    EXPECT_TRUE(glIsTexture(b));
     timeline.at(1)->render(0);
     EXPECT_TRUE(near(gl.pixel(32, 24), {30, 180, 90, 255}, 6)) << gl.pixel(32, 24);
 }
