@@ -194,6 +194,10 @@ void BenchDemo::shutdown() {
 }
 
 int runProduction(int width, int height, const Sampling& sampling, Observer& observer, EffectWrapper* wrapper) {
+    return runProduction(width, height, sampleTimes(sampling), observer, wrapper);
+}
+
+int runProduction(int width, int height, std::vector<float> times, Observer& observer, EffectWrapper* wrapper) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     // The music is read and started as in the player, but the null output's
     // clock never moves and nothing pulls the samples: the decoder costs the
@@ -202,8 +206,9 @@ int runProduction(int width, int height, const Sampling& sampling, Observer& obs
     platform::setSoundOutput(&silence);
     Os os;
     BenchDriver driver(width, height, observer);
-    BenchDemo demo(sampleTimes(sampling), observer, driver);
+    BenchDemo demo(std::move(times), observer, driver);
     demo.wrapper = wrapper;
+    observer.demoMade(demo);
     const ErrorCode r = os.runWith(demo, driver);
     if (r == Ok) return os.exitStatus;
     std::fprintf(stderr, "the production did not start: %s\n", errorText(r));

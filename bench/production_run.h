@@ -71,6 +71,8 @@ public:
     // update pass has been rasterized (or frameDone ended it). The run's
     // teardown follows.
     virtual void finished(int64_t index, float t, int status) = 0;
+    // The demo of the run, made and not yet started.
+    virtual void demoMade(class BenchDemo& demo) { (void)demo; }
 };
 
 class BenchDriver final : public OffscreenGlDriver {
@@ -128,6 +130,9 @@ private:
 // when it could not start. Picks the silent sound output and SDL's
 // offscreen video first.
 int runProduction(int width, int height, const Sampling& sampling, Observer& observer,
+                  EffectWrapper* wrapper = nullptr);
+// The same with the frames' times given (the last one repeats).
+int runProduction(int width, int height, std::vector<float> times, Observer& observer,
                   EffectWrapper* wrapper = nullptr);
 
 // Runs this program again with arguments in a child process, in the
