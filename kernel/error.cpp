@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/textbuffer.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ constexpr char kDefaultLogFile[] = "log.txt";
 char* customMessage = nullptr;
 // Plain storage, no destructor: exit-time handlers may still log.
 char logPath[4096] = "log.txt";
+// Where the log goes when logPath cannot be written; "" for nowhere.
+char fallbackPath[4096] = "";
+bool logFileLost = false;  // neither could be written: the memory log alone
 char* composedText = nullptr;  // last text built for IoError or CustomError
 TextBuffer memoryLog;
 LogSink* sink = nullptr;
@@ -83,6 +87,44 @@ int setErrorTextf(const char* format, ...) {
 
 namespace {
 
+// Appends text to the regular file at path (never waiting on a FIFO);
+// false with *why when it could not be written whole.
+bool appendTo(const char* path, const char* text, size_t length, std::string& why) {
+    std::FILE* file = platform::openFile(path, platform::OpenMode::Append, &why);
+    if (!file) return false;
+    bool ok = std::fwrite(text, 1, length, file) == length;
+    ok = std::fflush(file) == 0 && ok;
+    if (!ok) why = platform::openFailureText(errno);
+    if (std::fclose(file) != 0 && ok) {
+        why = platform::openFailureText(errno);
+        ok = false;
+    }
+    return ok;
+}
+
+// logPath could not take message: said once on stderr, and the log moves to
+// the fallback with what it held so far, so that the file has this run's
+// whole log. When that fails too, only the memory log is kept.
+void moveLog(const std::string& why, const char* message, size_t length) {
+    std::string failed = logPath;
+    if (fallbackPath[0] && std::strcmp(fallbackPath, logPath) != 0) {
+        platform::makeFolders(platform::parentFolder(fallbackPath));
+        std::string whole = memoryLog.text ? memoryLog.text : "";
+        whole.append(message, length);
+        std::string fallbackWhy;
+        if (appendTo(fallbackPath, whole.data(), whole.size(), fallbackWhy)) {
+            std::fprintf(stderr, "%s: %s: this run's log is in %s\n", failed.c_str(), why.c_str(), fallbackPath);
+            std::strcpy(logPath, fallbackPath);
+            return;
+        }
+        std::fprintf(stderr, "%s: %s, and %s: %s: this run's log is not written\n", failed.c_str(), why.c_str(),
+                     fallbackPath, fallbackWhy.c_str());
+    } else {
+        std::fprintf(stderr, "%s: %s: this run's log is not written\n", failed.c_str(), why.c_str());
+    }
+    logFileLost = true;
+}
+
 bool worthShowing = false;  // the memory log holds a message that is not informational
 
 // Lines end one way in the log: a line feed without its carriage return
@@ -105,11 +147,8 @@ int writeMessage(bool informational, const char* format, va_list args) {
 
     // The log must not disturb errno: an IoError logged next reads it.
     int savedErrno = errno;
-    if (FILE* file = std::fopen(logPath, "ab")) {
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fflush(file);
-        std::fclose(file);
-    }
+    std::string why;
+    if (!logFileLost && !appendTo(logPath, text.data(), text.size(), why)) moveLog(why, text.data(), text.size());
     memoryLog.append(text.data(), text.size());
     if (!informational && !text.empty()) worthShowing = true;
     if (!informational && memoryLog.text && sink) sink->showLog(memoryLog.text);
@@ -174,6 +213,13 @@ void setLogFile(const char* path) {
     if (!path || !path[0]) path = kDefaultLogFile;
     if (std::strlen(path) >= sizeof logPath) return;
     std::strcpy(logPath, path);
+    logFileLost = false;
+}
+
+void setLogFallback(const char* path) {
+    if (!path) path = "";
+    if (std::strlen(path) >= sizeof fallbackPath) return;
+    std::strcpy(fallbackPath, path);
 }
 
 const char* logFile() { return logPath; }

@@ -7,7 +7,8 @@
 //
 // logPrintf appends every message to log.txt in the working directory, or to
 // the file setLogFile names (the file is opened and closed per message,
-// never truncated), keeps the whole
+// never truncated; setLogFallback names where it goes when that file cannot
+// be written), keeps the whole
 // log in memory and hands the memory log to the installed LogSink (the Os
 // installs itself, which refreshes the setup dialog's log panel). The log
 // knows nothing of its sink beyond this interface.
@@ -90,3 +91,10 @@ LogSink* logSink();
 // longer than the room kept for it leaves the file as it was.
 void setLogFile(const char* path);
 const char* logFile();
+// Where the log goes when its file cannot be written (a folder in its
+// place, a read-only folder, a full disk): the first message that cannot be
+// written says so once on stderr and moves the log there, with every line
+// of the memory log before it, and logFile names it from then on. When that
+// cannot be written either, or no fallback is set ("" or null, the start),
+// stderr says so and only the memory log is kept.
+void setLogFallback(const char* path);

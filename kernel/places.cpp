@@ -26,6 +26,7 @@ Places choosePlaces(const std::string& workingFolder, const std::string& executa
     Places places;
     std::string prefix = platform::parentFolder(platform::parentFolder(executable));
     places.installed = prefix.empty() ? "" : platform::joinPath(prefix, "share/quillon");
+    places.stateLogFile = stateFolder.empty() ? "" : platform::joinPath(stateFolder, "quillon/log.txt");
     if (holdsProduction(workingFolder)) {
         places.logFile = "log.txt";
         return places;
@@ -37,7 +38,7 @@ Places choosePlaces(const std::string& workingFolder, const std::string& executa
     if (!places.found)
         places.problem = std::string("no ") + kProductionMark + " in " + workingFolder + ", nor installed in " +
                          (places.installed.empty() ? "(no place known)" : places.installed);
-    places.logFile = stateFolder.empty() ? "log.txt" : platform::joinPath(stateFolder, "quillon/log.txt");
+    places.logFile = stateFolder.empty() ? "log.txt" : places.stateLogFile;
     return places;
 }
 
@@ -49,6 +50,7 @@ Places settlePlaces() {
     Places places = findPlaces();
     if (platform::isAbsolutePath(places.logFile)) platform::makeFolders(platform::parentFolder(places.logFile));
     setLogFile(places.logFile.c_str());
+    setLogFallback(places.stateLogFile.c_str());
     if (!places.folder.empty()) {
         if (platform::changeFolder(places.folder))
             logInfo("playing the production installed in %s\r\n", places.folder.c_str());

@@ -22,6 +22,8 @@ inline constexpr char kProductionMark[] = "data/qv3.mp3";
 struct Places {
     std::string folder;     // the folder to work in; empty: stay where started
     std::string logFile;    // "log.txt" in the working folder, or an absolute path
+    std::string stateLogFile;  // the log's place in the user's state folder ("" when unknown),
+                               // where it goes when logFile cannot be written
     std::string installed;  // the installed production's folder looked for beside the executable
     bool found = true;      // false: neither the working folder nor the installation holds it
     std::string problem;    // when not found, what is wrong: "no data/qv3.mp3 in <folder>, nor installed in <folder>"
