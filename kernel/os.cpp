@@ -9,12 +9,19 @@ bool OsBase::probePending = true;
 
 namespace {
 OsBase* kernelInstance = nullptr;
+
+// The display's server ended under the run: the process ends at once, and
+// the log says why first.
+void logDisplayLost(const char* display) {
+    logPrintf("the connection to the display %s was lost: the run ends\r\n", display);
 }
+}  // namespace
 
 // The log shows itself through the Os while it exists.
 OsBase::OsBase() {
     kernelInstance = this;
     setLogSink(this);
+    platform::setDisplayLostHandler(logDisplayLost);
 }
 
 OsBase::~OsBase() {

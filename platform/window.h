@@ -98,6 +98,12 @@ void dispatchMessage(const Message& message);
 void postMessage(const Message& message);
 void postQuitMessage(int32_t exitCode);
 
+// When the connection to the display breaks under a window (its X server
+// ended), stderr says so, handler (when set) is called once with the
+// display's name, and the process ends at once with status 1: nothing can
+// be shown any more, and the display's library allows no way back.
+void setDisplayLostHandler(void (*handler)(const char* display));
+
 // OpenGL. A pixel format asks for colour and depth bits, double buffered.
 Drawable* windowDrawable(Window* window);
 bool setPixelFormat(Drawable* drawable, int colorBits, int depthBits);

@@ -16,4 +16,9 @@ bool namesADisplay();
 // each drawing into a frame of its own of the window's size.
 bool isHeadless();
 
+// Puts the display-lost handler (setDisplayLostHandler) in place for SDL's
+// display connection; run after a window is made, so it comes after
+// whatever the libraries installed.
+void watchDisplayConnection();
+
 }  // namespace platform

@@ -204,6 +204,7 @@ Window* createWindow(const char* className, const char* title, int width, int he
         delete w;
         return nullptr;
     }
+    watchDisplayConnection();
     // The size asked for is the outer size: the border takes its share.
     int top = 0, left = 0, bottom = 0, right = 0;
     if (style == WindowStyle::Overlapped && SDL_GetWindowBordersSize(w->sdl, &top, &left, &bottom, &right) == 0 &&
