@@ -13,6 +13,8 @@ packages=(
   # running without a screen, and the independent tools the tests compare with
   xvfb xauth xdotool x11-apps x11-utils libjpeg-turbo-progs imagemagick assimp-utils ffmpeg mpg123
   python3 python3-pil python3-numpy aubio-tools tesseract-ocr tesseract-ocr-eng
+  # the locales the tests make (localedef and its sources)
+  locales
   # a real X server with real display modes for the full-screen test
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # a real sound server for the picture-against-sound bench (bench/avsync)
