@@ -1,4 +1,5 @@
 // JsonLine: the small JSON writer of quillon-assets' reports.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -28,9 +29,9 @@ std::string JsonLine::quote(const std::string& text) {
 
 std::string JsonLine::number(double value) {
     if (!std::isfinite(value)) return "null";
+    // JSON's dot whatever the locale: "%.9g" by std::to_chars.
     char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 9).ptr);
 }
 
 void JsonLine::key(const char* name) {

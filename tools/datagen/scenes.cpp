@@ -9,6 +9,7 @@
 // checkClosedAndOutward verifies every part of both before anything is
 // written.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "tools/datagen/journey.h"
@@ -78,13 +79,19 @@ Mesh starScene(const Journey& journey, const std::vector<Vec3>& eyePath) {
 using Paths = std::vector<std::vector<Vec3>>;
 
 bool writeSpl(const std::string& path, const Paths& paths) {
+    // Numbers with a dot whatever the locale: "%.3f" by std::to_chars.
+    auto put = [](std::string& out, float value, char after) {
+        char text[64];
+        out.append(text, std::to_chars(text, text + sizeof text, double(value), std::chars_format::fixed, 3).ptr);
+        out += after;
+    };
     std::string out = std::to_string(paths.size()) + "\n";
-    char line[96];
     for (const auto& p : paths) {
         out += std::to_string(p.size()) + "\n";
         for (const Vec3& v : p) {
-            std::snprintf(line, sizeof line, "%.3f %.3f %.3f\n", double(v.x), double(v.y), double(v.z));
-            out += line;
+            put(out, v.x, ' ');
+            put(out, v.y, ' ');
+            put(out, v.z, '\n');
         }
     }
     return writeBytes(path, std::vector<uint8_t>(out.begin(), out.end()));
