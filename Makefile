@@ -94,7 +94,8 @@ fuzz-long:
 
 # The benchmarks (bench/): frame time per part, the rasterizer's limits
 # against each part's pixels, start-up and peak memory, what hostile files
-# cost the readers, going straight to a time. They print figures; nothing
+# cost the readers, going straight to a time, the studio's memory over
+# saves. They print figures; nothing
 # fails on a slow machine.
 bench: deps build data
 	./$(BUILD)/bench/frames
@@ -102,6 +103,7 @@ bench: deps build data
 	./$(BUILD)/bench/load
 	./$(BUILD)/bench/hostile
 	./$(BUILD)/bench/seek
+	./$(BUILD)/bench/reload
 
 # The player, its tools, the production and the menu entry under PREFIX
 # (default /usr/local); the player finds the production from its own place.
