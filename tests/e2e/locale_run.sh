@@ -43,14 +43,7 @@ play_in() {
 start_xvfb "$work"
 play_in de_DE.UTF-8
 sleep 3  # every file and parameter string is read before the window shows; a few frames more
-for _ in $(seq 30); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  xdotool mousemove 100 100 key Escape
-  sleep 1
-done
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
+end_with_escape
 [ "$status" -eq 0 ] || fail "Escape ended the German run with $status: $(cat "$work/out.txt")"
 if [ -f log.txt ] && grep -Eq 'data/|init error|unregistered' log.txt; then
   fail "the German run's log is not clean"

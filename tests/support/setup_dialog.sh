@@ -22,6 +22,9 @@
 #   wait_for_plinthor [OUT] waits up to 60 s for the run's window while the
 #                           program in $program_pid lives; calls the script's
 #                           fail (with the program's output OUT) otherwise
+#   end_with_escape         presses Escape in the run's window once a second,
+#                           up to 30 times, until the program in $program_pid
+#                           ends; sets status to how it ended
 #
 # Both need DISPLAY and xdotool. Give quillon its own XDG_CONFIG_HOME so the
 # settings of one run do not leak into another's.
@@ -70,6 +73,17 @@ wait_for_plinthor() {
     sleep 0.1
   done
   fail "no Plinthor window after Start$(_output_of "${1:-}")"
+}
+
+end_with_escape() {
+  for _ in $(seq 30); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    xdotool mousemove 100 100 key Escape
+    sleep 1
+  done
+  status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
 }
 
 _output_of() { [ -z "$1" ] || printf ': %s' "$(cat "$1")"; }
