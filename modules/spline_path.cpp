@@ -331,7 +331,6 @@ SplinePathList readSplinePathsBinary(const char* fileName, SplineReadReport* rep
         int32_t badPoint = 0;
         float badValue = 0.0f;
         for (Vector3& v : points) {
-            const long at = std::ftell(file);
             uint32_t x, y, z;
             if (!readWord(file, x) || !readWord(file, y) || !readWord(file, z)) {
                 complete = false;
@@ -341,7 +340,7 @@ SplinePathList readSplinePathsBinary(const char* fileName, SplineReadReport* rep
             v = Vector3{wordToFloat(x), wordToFloat(y), wordToFloat(z)};
             if (!finite(v) && badByte < 0) {
                 const int axis = std::isfinite(v.x) ? std::isfinite(v.y) ? 2 : 1 : 0;
-                badByte = at + 4 * axis;
+                badByte = std::ftell(file) - 12 + 4 * axis;
                 badPoint = int32_t(&v - points.data());
                 badValue = axis == 0 ? v.x : axis == 1 ? v.y : v.z;
             }
