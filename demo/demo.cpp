@@ -25,10 +25,12 @@ ErrorCode Demo::init(Driver* d) {
     buildPartTable();
 
     // The loading picture, drawn by an effect of its own outside the pool,
-    // twice so that both buffers hold it. A missing picture stops nothing.
+    // twice so that both buffers hold it. A missing picture stops nothing;
+    // the log says what was wrong with it.
     {
         BackgroundTextureEffect loading;
-        loading.init(kLoadingPicture);
+        clearFileFailure();
+        if (loading.init(kLoadingPicture) != Ok && fileFailure()) logPrintf("%s\r\n", fileFailure());
         for (int round = 0; round < 2; ++round) {
             loading.render(0.0f);
             if (currentDriver) currentDriver->endFrame();

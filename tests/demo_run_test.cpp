@@ -207,6 +207,7 @@ TEST(DemoRun, AMissingLoadingPictureStopsNothing) {
     EXPECT_EQ(run.lines[2], "pool 108 0");
     EXPECT_EQ(partsFired(run), kAllParts);
     EXPECT_EQ(run.child.output.find("FX Suxx"), std::string::npos) << run.child.output;
+    EXPECT_NE(run.log.find("./data/loading.jpg: no such file\r\n"), std::string::npos) << run.log;
 }
 
 TEST(DemoRun, MissingMusicEndsWithItsBoxAndOneBeforeAnyEffectLoads) {
