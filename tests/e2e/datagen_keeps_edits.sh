@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The data folder is the makers': a run of the generator keeps every file
 # that differs from what it last wrote there, and says so in one line per
-# file; it writes a missing file again; in a folder made before it kept a
+# file; it writes a missing file again, and a file in place of a FIFO
+# (without waiting on it); in a folder made before it kept a
 # record, a file no newer than data/.stamp is an earlier run's and is
 # written; --force writes everything. Runs without the music (the rule is
 # the same for every file).
@@ -23,12 +24,18 @@ cp -r "$data" "$work/fresh"
 printf 'edited' >"$data/text/logo.jpg"
 cat "$data/loading.jpg" >"$data/cubes/bgmap.jpg"
 rm "$data/etoile-donuts/camera_line_droit2.spl"
-"$gen" --no-music "$data" >"$work/out" 2>"$work/err" || fail "the run after the edits failed: $(cat "$work/err")"
+# A FIFO where a scene was is no one's edit: the run neither waits on it nor keeps it.
+rm "$data/etoile-donuts/etoile-donuts.3ds"
+mkfifo "$data/etoile-donuts/etoile-donuts.3ds"
+timeout 600 "$gen" --no-music "$data" >"$work/out" 2>"$work/err" ||
+  fail "the run after the edits failed: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "a run off a terminal printed progress: $(cat "$work/out")"
 [ "$(cat "$data/text/logo.jpg")" = edited ] || fail "the edited text plate was replaced"
 cmp -s "$data/cubes/bgmap.jpg" "$data/loading.jpg" || fail "the edited background was replaced"
 cmp -s "$data/etoile-donuts/camera_line_droit2.spl" "$work/fresh/etoile-donuts/camera_line_droit2.spl" ||
   fail "the removed camera path was not written again"
+cmp -s "$data/etoile-donuts/etoile-donuts.3ds" "$work/fresh/etoile-donuts/etoile-donuts.3ds" ||
+  fail "the scene was not written in the FIFO's place"
 [ "$(wc -l <"$work/err")" -eq 2 ] || fail "not one line per kept file: $(cat "$work/err")"
 grep -q "kept $data/text/logo.jpg: .*--force" "$work/err" || fail "the kept plate is not named: $(cat "$work/err")"
 grep -q "kept $data/cubes/bgmap.jpg: " "$work/err" || fail "the kept background is not named: $(cat "$work/err")"

@@ -2,8 +2,10 @@
 // nettle) and its progress line.
 #include "tools/datagen/data_folder.h"
 
+#include <fcntl.h>
 #include <nettle/sha2.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,9 +30,17 @@ int64_t modifiedNs(const std::string& path) {
     return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+// A regular file's bytes; false for anything else there (a FIFO is opened
+// without waiting for a writer, then refused, and gets written over).
 bool readWhole(const std::string& path, std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    FILE* file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        ::close(fd);
+        return false;
+    }
     bytes.clear();
     uint8_t chunk[65536];
     size_t n;
