@@ -47,14 +47,7 @@ for n in 2 3 4; do
   shot "$n"
 done
 
-for _ in $(seq 30); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  xdotool mousemove 100 100 key Escape
-  sleep 1
-done
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
+end_with_escape
 [ "$status" -eq 0 ] || fail "Escape ended the production with $status: $(cat "$work/out.txt")"
 if grep -q "FX Suxx" "$work/out.txt" || { [ -f log.txt ] && grep -q "init error" log.txt; }; then
   fail "an effect failed to load: $(cat "$work/out.txt")"

@@ -62,14 +62,7 @@ xwd -root -silent >"$work/shot.xwd"
 convert "$work/shot.xwd" "$build/e2e-package.png"
 mean=$(convert "$build/e2e-package.png" -colorspace Gray -format '%[fx:mean]' info:)
 awk -v m="$mean" 'BEGIN { exit !(m > 0.03) }' || fail "the screen is black (mean $mean)"
-for _ in $(seq 30); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  xdotool mousemove 100 100 key Escape
-  sleep 1
-done
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
+end_with_escape
 [ "$status" -eq 0 ] || fail "Escape ended the production with $status: $(cat "$work/out.txt")"
 
 grep -q "^playing the production installed in $root/usr/share/quillon"$'\r'"\$" "$log" ||

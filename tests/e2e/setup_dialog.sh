@@ -33,14 +33,7 @@ awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "screenshot is empty (mean
 press_start 30 || fail "Start did not close the dialog"
 wait_for_plinthor "$work/out1.txt"
 # Escape in the run's window ends the process.
-for _ in $(seq 30); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  xdotool mousemove 100 100 key Escape
-  sleep 1
-done
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
+end_with_escape
 [ "$status" -eq 0 ] || fail "the run ended with $status: $(cat "$work/out1.txt")"
 
 conf="$XDG_CONFIG_HOME/Velmora/Quillon.conf"
