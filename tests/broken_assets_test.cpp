@@ -65,7 +65,7 @@ std::vector<Spoilt> spoilt() {
         {"./data/text/velmora.jpg", "cut short", plate.substr(0, 2000), false, "Premature end of JPEG file"},
         {"./data/text/presents.jpg", "CMYK", cmykJpeg(), false, "Unsupported color conversion request"},
         {"./data/text/demo.jpg", "garbage", "this is no picture", false, "Not a JPEG file"},
-        {"./data/text/enjoy.jpg", "missing", "", true, "No such file or directory"},
+        {"./data/text/enjoy.jpg", "missing", "", true, "no such file"},
         {"./data/etoile-donuts/etoile-donuts.3ds", "garbage, used twice", "no scene", false, "not a 3DS file"},
     };
 }

@@ -125,7 +125,7 @@ Finding check(const std::string& path) {
     std::FILE* probe = platform::openFile(path, platform::OpenMode::Read, &why);
     if (!probe) {
         const bool missing = errno == ENOENT || errno == ENOTDIR;
-        return Finding{missing ? Verdict::Missing : Verdict::Broken, missing ? "" : why};
+        return Finding{missing ? Verdict::Missing : Verdict::Broken, why};
     }
     std::fclose(probe);
     if (endsWith(path, ".jpg") || endsWith(path, ".jpeg")) return checkJpeg(path);
