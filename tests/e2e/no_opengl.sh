@@ -26,7 +26,20 @@ grep -q "^quillon-studio: the display $DISPLAY offers no OpenGL" "$work/out.txt"
 rm -f log.txt
 "$build/quillon" >"$work/out.txt" 2>&1 &
 program_pid=$!
-press_start 60 || fail "Start did not close the setup dialog"
+# Start fails at once and the dialog comes back, often before anything can
+# see it gone: the log tells that the run was tried. Enter again only while
+# it has not been (the dialog may not have had the keyboard yet).
+wait_for_setup_dialog 60 >/dev/null || fail "no setup dialog: $(cat "$work/out.txt")"
+sleep 0.3
+tried=""
+for _ in $(seq 20); do
+  xdotool key --clearmodifiers Return
+  for _ in $(seq 30); do
+    grep -q "^CreateWindowEx foired" log.txt 2>/dev/null && { tried=yes; break 2; }
+    sleep 0.1
+  done
+done
+[ -n "$tried" ] || fail "Start was never tried: $(cat "$work/out.txt")"
 # The failed run brings the dialog back.
 wait_for_setup_dialog 60 >/dev/null || fail "no setup dialog after the failed run: $(cat "$work/out.txt")"
 grep -A1 -q "^CreateWindowEx foired\.$(printf '\r')$" log.txt || fail "no CreateWindowEx line"
