@@ -7,7 +7,6 @@
 
 #include "demo/curves.h"
 #include "demo/standard_effects.h"
-#include "fx/random.h"
 #include "fx/texture_effects.h"
 #include "platform/opengl.h"
 #include "sound/music.h"
@@ -62,7 +61,7 @@ void Demo::pass(bool hidden) {
     if (phase != kPhaseRunning) return;
     const float t = clockSeconds();
     if (!hidden) redrawSkippedPass(t);
-    skipped_.pending = false;
+    production.skippedPass.pending = false;
     hiddenPass_ = hidden;
     advance(t);
     hiddenPass_ = false;
@@ -87,9 +86,8 @@ void unseen(Draw draw) {
 }  // namespace
 
 void Demo::renderLayers(float t) {
-    const int32_t width = currentDriver ? currentDriver->width : 0;
-    const int32_t height = currentDriver ? currentDriver->height : 0;
-    const float until = hiddenPass_ && skipHiddenPixels ? paintedOverUntil(t, width, height) : t;
+    const float until =
+        hiddenPass_ && skipHiddenPixels ? paintedOverUntil(t, production.width, production.height) : t;
     if (!(until > t)) {
         Timeline::renderLayers(t);
         return;
@@ -97,14 +95,15 @@ void Demo::renderLayers(float t) {
     // What the layers leave for the next pass (GL state, matrices) is as
     // drawn; their pixels would be painted over, unless the render pass
     // reads its clock at until or later.
-    skipped_.pending = true;
-    skipped_.t = t;
-    skipped_.until = until;
-    glGetIntegerv(GL_MATRIX_MODE, &skipped_.matrixMode);
-    glGetFloatv(GL_MODELVIEW_MATRIX, skipped_.modelview);
-    glGetFloatv(GL_PROJECTION_MATRIX, skipped_.projection);
-    glGetFloatv(GL_TEXTURE_MATRIX, skipped_.texture);
-    glGetIntegerv(GL_VIEWPORT, skipped_.viewport);
+    ProductionState::SkippedPass& skipped = production.skippedPass;
+    skipped.pending = true;
+    skipped.t = t;
+    skipped.until = until;
+    glGetIntegerv(GL_MATRIX_MODE, &skipped.matrixMode);
+    glGetFloatv(GL_MODELVIEW_MATRIX, skipped.modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, skipped.projection);
+    glGetFloatv(GL_TEXTURE_MATRIX, skipped.texture);
+    glGetIntegerv(GL_VIEWPORT, skipped.viewport);
     unseen([&] { renderLayersUnseen(t); });
     ++hiddenPassesSkipped;
 }
@@ -114,8 +113,8 @@ void Demo::renderLayers(float t) {
 // started with. Rendering changes no effect, and nothing has stepped the
 // timeline since, so the pixels are those the update pass would have drawn.
 void Demo::redrawSkippedPass(float t) {
-    if (!skipped_.pending || t < skipped_.until) return;
-    const SkippedPass& s = skipped_;
+    const ProductionState::SkippedPass& s = production.skippedPass;
+    if (!s.pending || t < s.until) return;
     glMatrixMode(GL_TEXTURE);
     glLoadMatrixf(s.texture);
     glMatrixMode(GL_PROJECTION);
@@ -124,20 +123,20 @@ void Demo::redrawSkippedPass(float t) {
     glLoadMatrixf(s.modelview);
     glMatrixMode(GLenum(s.matrixMode));
     glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
-    seedRandomFromTime(s.t);
+    production.random.seedFromTime(s.t);
     Timeline::renderLayers(s.t);
     ++hiddenPassesRedrawn;
 }
 
 void Demo::renderUnseen(float t) {
     unseen([&] {
-        seedRandomFromTime(t);
+        production.random.seedFromTime(t);
         renderLayersUnseen(t);
     });
 }
 
 void Demo::warmUp() {
-    const uint32_t seed = randomState();
+    const Random seed = production.random;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     constexpr GLenum kStacks[] = {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW};
@@ -147,7 +146,7 @@ void Demo::warmUp() {
     }
     unseen([&] {
         for (const Rehearsal& rehearsal : rehearsals()) {
-            seedRandomFromTime(rehearsal.t);
+            production.random.seedFromTime(rehearsal.t);
             for (const Layer& layer : rehearsal.layers) {
                 layer.effect->rehearse(layerTime(layer, rehearsal.t));
                 ++layersRehearsed;
@@ -164,7 +163,7 @@ void Demo::warmUp() {
     }
     glPopClientAttrib();
     glPopAttrib();
-    setRandomState(seed);
+    production.random = seed;
 }
 
 int32_t Demo::clockMs() { return music ? music->timeMs() : 0; }

@@ -92,16 +92,5 @@ private:
     void redrawSkippedPass(float t);
     Effect*& member(Slot slot);
     bool hiddenPass_ = false;
-    // The update pass of this frame that rasterized nothing: its clock, the
-    // render clock from which it would show, and the matrices and viewport
-    // it started with.
-    struct SkippedPass {
-        bool pending = false;
-        float t = 0.0f;
-        float until = 0.0f;
-        int32_t matrixMode = 0;
-        float modelview[16] = {}, projection[16] = {}, texture[16] = {};
-        int32_t viewport[4] = {};
-    } skipped_;
     Effect* nowhere_ = nullptr;  // what Slot::None refers to
 };

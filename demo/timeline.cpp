@@ -8,7 +8,7 @@
 
 #include "demo/overdraw.h"
 #include "fx/pace.h"
-#include "fx/random.h"
+#include "kernel/os.h"
 
 // Layers, tracks and the pool's effects, all let go.
 void Timeline::releaseEffects() {
@@ -66,7 +66,7 @@ Effect* Timeline::createEffect(const char* name, const char* parameters) {
         if (cursor_ == pool.end()) return nullptr;
         return *cursor_++;
     }
-    Effect* effect = registry.instantiate(name, parameters);
+    Effect* effect = registry.instantiate(name, parameters, &production);
     pool.push_back(effect);
     return effect;
 }
@@ -74,8 +74,9 @@ Effect* Timeline::createEffect(const char* name, const char* parameters) {
 void Timeline::preload() {
     phase = kPhasePreloading;
     registry.beginLoad();  // a file still broken as before is not told again
-    SharedLoads::Use sharing(sharedLoads_);
-    sharedLoads_.beginLoading();
+    followScreen();
+    SharedLoads::Use sharing(production.loads);
+    production.loads.beginLoading();
     const bool afresh = pool.empty();  // no effect of an earlier preload still holds what it was given
     // Appending to a std::list keeps iterators valid, so a hook may add parts.
     for (auto it = partTable.begin(); it != partTable.end(); ++it) {
@@ -84,7 +85,7 @@ void Timeline::preload() {
     }
     preloading_ = nullptr;
     // What files held before they changed: no effect holds it any more.
-    if (afresh) sharedLoads_.releaseUnused();
+    if (afresh) production.loads.releaseUnused();
     layers.clear();
     for (ParamTrack& track : tracks) delete track.curve;
     tracks.clear();
@@ -105,6 +106,13 @@ void Timeline::rewind() {
     currentPart = 0;
     currentPartStart = 0.0f;
     phase = kPhaseIdle;
+    production.reset();
+}
+
+void Timeline::followScreen() {
+    if (!currentDriver) return;
+    production.width = currentDriver->width;
+    production.height = currentDriver->height;
 }
 
 namespace {
@@ -168,6 +176,7 @@ void Timeline::renderLayersUnseen(float t) {
 
 void Timeline::step(float t, bool draw) {
     const float from = clock_;
+    followScreen();
     for (PartTrigger& entry : partTable) {
         if (entry.fired || !(entry.time <= t)) continue;
         entry.fired = true;
@@ -203,7 +212,7 @@ void Timeline::step(float t, bool draw) {
         if (layer.effect) layer.effect->elapse(share(from, t, layer.start, layerEnd(layer)));
 
     if (!draw) return;
-    seedRandomFromTime(t);
+    production.random.seedFromTime(t);
     renderLayers(t);
     onFrame(t, t - currentPartStart, currentPart);
 }

@@ -20,8 +20,10 @@
 // reach it by stepping through the schedule's own moments only.
 //
 // The timeline owns the registry, the part table, the layers, the tracks
-// with their curves and every effect in the pool; layers and tracks only
-// refer to pool effects. Main thread only.
+// with their curves, every effect in the pool and the production's state
+// (fx/production_state.h), which it hands to every effect it makes and
+// resets when it rewinds; layers and tracks only refer to pool effects.
+// Main thread only.
 #pragma once
 #include <cstdint>
 #include <list>
@@ -30,7 +32,7 @@
 #include "demo/curves.h"
 #include "fx/effect.h"
 #include "fx/registry.h"
-#include "modules/shared_loads.h"
+#include "fx/production_state.h"
 
 struct Layer {
     float start = 0.0f;  // scheduled start of the part that added the layer
@@ -117,7 +119,8 @@ public:
     // only: a t before the last step changes nothing and returns false.
     bool seek(float t);
     // Back to before preload: the layers, the tracks and every pool effect
-    // are deleted, no part has fired and the clock reads 0. The registry and
+    // are deleted, no part has fired, the clock reads 0 and the production's
+    // state is as loading starts from. The registry and
     // the part table (its times) stay. preload then builds the production afresh (from
     // the files as they are now) and seek can go anywhere again.
     void rewind();
@@ -156,6 +159,10 @@ public:
     std::list<Layer> layers;
     std::list<Effect*> pool;  // entries may be null (a failed instantiation)
     std::list<ParamTrack> tracks;
+    // What lasts across frames: the screen size the effects draw for (the
+    // current driver's, copied at every step and preload), their counters
+    // and generator, the frame step's records.
+    ProductionState production;
     int32_t currentPart = 0;        // the part fired last
     float currentPartStart = 0.0f;  // and its scheduled time
     int32_t phase = kPhaseIdle;
@@ -175,13 +182,14 @@ protected:
 private:
     void releaseEffects();
     void step(float t, bool draw);
+    // The screen size the effects draw for follows the current driver's.
+    void followScreen();
 
     int32_t firedParts_ = 0;
 
     std::list<Effect*>::iterator cursor_ = pool.end();
     float clock_ = 0.0f;  // every live layer has elapsed up to here
     PartTrigger* preloading_ = nullptr;  // the entry whose hook runs in preload
-    SharedLoads sharedLoads_;  // kept over rewind: GL objects outlive the effects
     float templateStart_ = 0.0f;
     float templateEnd_ = 0.0f;
     int32_t templateEndPart_ = 0;

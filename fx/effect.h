@@ -7,11 +7,15 @@
 // or not; render itself changes nothing that lasts (fx/pace.h).
 //
 // Effects draw straight into the current OpenGL context with the screen size
-// of currentDriver, and hand GL state on to the layers after them.
+// of their production's state, and hand GL state on to the layers after
+// them. What lasts across frames and is shared by the effects of a
+// production (counters, random draws) lives in that state too, never in
+// statics of the process (fx/production_state.h).
 #pragma once
 #include <cstdint>
 #include <new>
 
+#include "fx/production_state.h"
 #include "kernel/error.h"
 
 // What one render does to the frame's pixels, as far as the frame step
@@ -56,6 +60,11 @@ public:
     // meets it here), and leaves the effect as it was. Effects whose render
     // changes nothing that lasts need not override it.
     virtual void rehearse(float t) { render(t); }
+
+    // The production the effect belongs to; its maker sets it before init.
+    // Null for an effect made outside any production.
+    ProductionState* production = nullptr;
+    ProductionState& state() const { return production ? *production : ProductionState::loose(); }
 };
 
 // Makes new, not yet initialised effects of one type, registered by name.

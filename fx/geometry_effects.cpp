@@ -36,14 +36,12 @@ void drawSolidCube(float edge) {
 
 // ---- "Kel_trans"
 
-double SquareGridEffect::spinSeconds = 0.0;
-
-double SquareGridEffect::spinAngle() {
-    return std::fmod(spinSeconds * (2.4 * kReferenceRendersPerSecond), 360.0);
+double SquareGridEffect::spinAngle() const {
+    return std::fmod(state().gridSpinSeconds * (2.4 * kReferenceRendersPerSecond), 360.0);
 }
 
 void SquareGridEffect::elapse(double seconds) {
-    if (seconds > 0.0) spinSeconds += seconds;
+    if (seconds > 0.0) state().gridSpinSeconds += seconds;
 }
 
 SquareGridEffect::SquareGridEffect() { fillGrid(); }
@@ -145,8 +143,6 @@ void SquareGridEffect::render(float) {
 
 // ---- "Kel_champi"
 
-double SpinningCardEffect::shownRenders = 0.0;
-
 SpinningCardEffect::Counters SpinningCardEffect::counters(double renders) {
     // The render that ended at renders read the counters one render earlier.
     double at = std::fmod(std::max(0.0, renders - 1.0), kCycleRenders);
@@ -155,7 +151,7 @@ SpinningCardEffect::Counters SpinningCardEffect::counters(double renders) {
 }
 
 void SpinningCardEffect::elapse(double seconds) {
-    if (seconds > 0.0) shownRenders += seconds * kReferenceRendersPerSecond;
+    if (seconds > 0.0) state().cardRenders += seconds * kReferenceRendersPerSecond;
 }
 
 ErrorCode SpinningCardEffect::init(const char* parameters) {
@@ -178,7 +174,7 @@ void flatQuad(float x0, float y0, float x1, float y1, float x2, float y2, float 
 bool SpinningCardEffect::modulateByWhite = false;
 
 void SpinningCardEffect::render(float t) {
-    const int32_t a = nextRandom() / 3250;
+    const int32_t a = state().random.next() / 3250;
 
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -204,7 +200,7 @@ void SpinningCardEffect::render(float t) {
         flatQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], -4.9f);
     }
 
-    const Counters now = counters(shownRenders);
+    const Counters now = counters(state().cardRenders);
     glTranslatef(0, 0, -2);
     glRotatef(now.tumble * t + float(a), 0, 1, 0);
     if (now.tumbling) glRotatef((now.tumble * now.tumble + float(a)) * 0.0055555557f, 1, 0, 0);
@@ -292,9 +288,9 @@ ErrorCode LineFanEffect::init(const char*) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     const float scale = 3.0518509e-05f;
-    red = float(nextRandom()) * scale;
-    green = float(nextRandom()) * scale;
-    blue = float(nextRandom()) * scale;
+    red = float(state().random.next()) * scale;
+    green = float(state().random.next()) * scale;
+    blue = float(state().random.next()) * scale;
     return Ok;
 }
 

@@ -6,7 +6,7 @@
 //   "fx_lines"    LineFanEffect       a hundred additive triangles fanned around the origin
 //
 // The grid's spin angle and the card's two counters are shared by every
-// instance of their type and live for the whole process. They move with the
+// instance of their type in a production (its ProductionState). They move with the
 // music time any instance's layer is live (elapse), at the pace of the
 // reference display's 120 renders a second (fx/pace.h): 2.4 degrees of
 // spin, one count of the card's cycle, per render's worth of time. Rotations
@@ -32,12 +32,11 @@ public:
 
     static constexpr int kColumns = 12;
     static constexpr int kRows = 8;
-    // Music seconds any grid was shown, summed over the instances.
-    static double spinSeconds;
-    // The shared spin in degrees (0 to 360) after that time: 288 a second.
-    // A render turns its 480 squares from 2.4 degrees before it, 0.005
-    // further each, as the reference display's render did.
-    static double spinAngle();
+    // The shared spin in degrees (0 to 360) after the music seconds any grid
+    // of the production was shown (ProductionState::gridSpinSeconds): 288 a
+    // second. A render turns its 480 squares from 2.4 degrees before it,
+    // 0.005 further each, as the reference display's render did.
+    double spinAngle() const;
 
     Vector3 points[kColumns * kRows];  // [column * 8 + row]
     float speedX = 0.0f, speedY = 0.0f;
@@ -58,15 +57,15 @@ public:
 
     // The shared cycle of 861 renders: 500 spinning (the frame counter n
     // counting up), then 361 tumbling (the tumble counter c from -180 to
-    // 180), counted in renders' worth of music time any card was shown.
+    // 180), counted in renders' worth of music time any card of the
+    // production was shown (ProductionState::cardRenders).
     static constexpr double kSpinRenders = 500.0;
     static constexpr double kCycleRenders = 861.0;
-    static double shownRenders;
     struct Counters {
         bool tumbling = false;
         float tumble = -180.0f;  // c
     };
-    // The counters a render reads after shownRenders of time: those of the
+    // The counters a render reads after renders of time: those of the
     // reference display's render that ended there.
     static Counters counters(double renders);
 

@@ -3,20 +3,12 @@
 
 #include <cstring>
 
-namespace {
-uint32_t state = 1;
-}
-
-int32_t nextRandom() {
+int32_t Random::next() {
     state = state * 214013u + 2531011u;
     return int32_t((state >> 16) & 0x7FFFu);
 }
 
-uint32_t randomState() { return state; }
-
-void setRandomState(uint32_t newState) { state = newState; }
-
-void seedRandomFromTime(float t) {
+void Random::seedFromTime(float t) {
     uint32_t bits = 0;
     std::memcpy(&bits, &t, sizeof bits);
     // A 32-bit finaliser: every bit of the time reaches every bit of the state.

@@ -28,7 +28,7 @@ EffectFactory* EffectRegistry::findFactory(const char* name) const {
     return nullptr;
 }
 
-Effect* EffectRegistry::instantiate(const char* name, const char* parameters) {
+Effect* EffectRegistry::instantiate(const char* name, const char* parameters, ProductionState* production) {
     EffectFactory* factory = findFactory(name);
     if (!factory) {
         logPrintf("%s : unknown or unregistered effect!\r\n", name ? name : "(null)");
@@ -39,6 +39,7 @@ Effect* EffectRegistry::instantiate(const char* name, const char* parameters) {
         logPrintf("%s>init error : %s\r\n", name, errorText(NotEnoughMemory));
         return nullptr;
     }
+    effect->production = production;
     clearFileFailure();
     ErrorCode code = effect->init(parameters ? parameters : "");
     if (code == Ok) {

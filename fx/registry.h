@@ -58,8 +58,9 @@ public:
     // it) tells the report of the file, and keeps the effect. A file is
     // told once per load, however many effects use it, and not again in
     // later loads while it fails for the same reason. Null parameters read
-    // as "".
-    Effect* instantiate(const char* name, const char* parameters);
+    // as "". The effect belongs to production (Effect::production) from
+    // before init.
+    Effect* instantiate(const char* name, const char* parameters, ProductionState* production = nullptr);
 
     // A new load of the production begins: the files that failed in the
     // last one are not told again while they fail the same way; a file

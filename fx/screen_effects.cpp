@@ -1,18 +1,14 @@
 // The screen effects: clears, viewport, blended rectangle and screen fades,
-// in OpenGL 1.1 immediate mode at the size of currentDriver.
+// in OpenGL 1.1 immediate mode at the screen size of their production.
 #include "fx/screen_effects.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "kernel/os.h"
 #include "kernel/scan_text.h"
 #include "platform/opengl.h"
 
 namespace {
-
-int32_t screenWidth() { return currentDriver ? currentDriver->width : 0; }
-int32_t screenHeight() { return currentDriver ? currentDriver->height : 0; }
 
 uint32_t channel(uint32_t colour, int shift) { return (colour >> shift) & 0xFFu; }
 
@@ -95,7 +91,7 @@ void RectBlendEffect::render(float) {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glOrtho(0.0, double(screenWidth()), double(screenHeight()), 0.0, 0.0, -1.0);
+    glOrtho(0.0, double(state().width), double(state().height), 0.0, 0.0, -1.0);
 
     uint8_t a = blendChannel(channel(colourFrom, 24), channel(colourTo, 24), mix);
     if (a != 0) {
@@ -122,7 +118,8 @@ ErrorCode ScreenFadeEffect::init(const char* parameters) {
     duration = 1.0f;
     if (parameters) scanText(parameters, "%f", &duration);
     char text[96];
-    std::snprintf(text, sizeof text, rectangleFormat(), 0u, unsigned(screenWidth()), 0u, unsigned(screenHeight()));
+    std::snprintf(text, sizeof text, rectangleFormat(), 0u, unsigned(state().width), 0u, unsigned(state().height));
+    rectangle.production = production;
     return rectangle.init(text);
 }
 

@@ -1,8 +1,8 @@
 // The screen effects: colour and depth clears, the viewport that confines
 // the layers after it, a rectangle blended between two colours, and the four
 // screen fades (a whole-screen blended rectangle whose mix follows the
-// time). They draw with legacy OpenGL into the current context at the size
-// of currentDriver.
+// time). They draw with legacy OpenGL into the current context at the screen
+// size of their production's state.
 #pragma once
 #include <cstdint>
 

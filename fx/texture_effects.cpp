@@ -1,5 +1,5 @@
 // The texture effects (see fx/texture_effects.h). Leans on loadSharedTexture
-// (modules/shared_loads.h) and the screen size of currentDriver.
+// (modules/shared_loads.h) and the screen size of their production.
 #include "fx/texture_effects.h"
 
 
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "fx/random.h"
-#include "kernel/os.h"
 #include "kernel/scan_text.h"
 #include "modules/shared_loads.h"
 #include "platform/opengl.h"
@@ -104,8 +103,8 @@ void BackgroundTextureEffect::takeCopy(const int32_t viewport[4]) {
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     const bool whole = !glIsEnabled(GL_SCISSOR_TEST) && mask[0] && mask[1] && mask[2] && mask[3] &&
                        drawBuffer == readBuffer && viewport[0] >= 0 && viewport[1] >= 0 && viewport[2] > 0 &&
-                       viewport[3] > 0 && currentDriver && viewport[0] + viewport[2] <= currentDriver->width &&
-                       viewport[1] + viewport[3] <= currentDriver->height;
+                       viewport[3] > 0 && viewport[0] + viewport[2] <= state().width &&
+                       viewport[1] + viewport[3] <= state().height;
     if (!whole) return;
     copyViewport(viewport, holder_);
 }
@@ -287,13 +286,13 @@ void TiledCrossFadeEffect::setParam(int32_t id, float value) {
 }
 
 uint32_t TiledCrossFadeEffect::repeatsAcross(int32_t tileSize) const {
-    if (!currentDriver || tileSize <= 0) return 1;
-    return uint32_t(currentDriver->width) / uint32_t(tileSize);
+    if (tileSize <= 0) return 1;
+    return uint32_t(state().width) / uint32_t(tileSize);
 }
 
 uint32_t TiledCrossFadeEffect::repeatsUp(int32_t tileSize) const {
-    if (!currentDriver || tileSize <= 0) return 1;
-    return uint32_t(currentDriver->height) / uint32_t(tileSize);
+    if (tileSize <= 0) return 1;
+    return uint32_t(state().height) / uint32_t(tileSize);
 }
 
 namespace {
@@ -419,7 +418,7 @@ void TextPlateEffect::render(float t) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnable(GL_BLEND);
-    int32_t jitter = (4 * nextRandom()) / kRandomMax - 2;
+    int32_t jitter = (4 * state().random.next()) / kRandomMax - 2;
     angle = float(jitter) + (t * 60.0f - 30.0f);
     glRotatef(angle, 0, 0, 1);
     glColor4f(1, 1, 1, 1);

@@ -16,7 +16,6 @@
 
 #include "demo/demo.h"
 #include "demo/script.h"
-#include "fx/random.h"
 #include "gl/gl_driver.h"
 #include "platform/opengl.h"
 #include "tests/support/test_support.h"
@@ -340,8 +339,9 @@ TEST(DemoRun, SkippingTheHiddenPassChangesNoPresentedFrame) {
 
 namespace {
 
-// The drawing state init leaves for the first frame, as text.
-std::string drawingState() {
+// The drawing state init leaves for the first frame, and the production's
+// generator, as text.
+std::string drawingState(uint32_t random) {
     std::ostringstream out;
     auto integers = [&](const char* name, GLenum what, int n) {
         GLint v[16] = {};
@@ -379,7 +379,7 @@ std::string drawingState() {
                        GL_LINE_SMOOTH, GL_POINT_SMOOTH})
         out << "state enabled " << cap << ' ' << int(glIsEnabled(cap)) << '\n';
     out << "state error " << glGetError() << '\n';
-    out << "state random " << randomState() << '\n';
+    out << "state random " << random << '\n';
     return out.str();
 }
 
@@ -390,7 +390,7 @@ public:
     explicit FirstFrameDemo(float t) : t_(t) {}
     ErrorCode init(Driver* d) override {
         ErrorCode r = Demo::init(d);
-        std::printf("rehearsed %lld\n%s", static_cast<long long>(layersRehearsed), drawingState().c_str());
+        std::printf("rehearsed %lld\n%s", static_cast<long long>(layersRehearsed), drawingState(production.random.state).c_str());
         return r;
     }
 

@@ -255,26 +255,32 @@ TEST(SquareGrid, PointsAfterInitAndAfterAParameter) {
     expectVector(slow.points[94], 10, 4, 0, 0);       // odd column, even row
 }
 
-TEST(SquareGrid, SpinIsSharedAndFollowsTheTimeShown) {
+TEST(SquareGrid, SpinIsSharedWithinAProductionAndFollowsTheTimeShown) {
     test::GlFixture gl(160, 120);
     ASSERT_TRUE(gl.ok());
-    SquareGridEffect a, b;
+    ProductionState production, other;
+    SquareGridEffect a, b, elsewhere;
+    a.production = b.production = &production;
+    elsewhere.production = &other;
     a.init("-1.0 -1.0 800F0F80 ");
     b.init("1.0 1.0 80FF00FF ");
-    SquareGridEffect::spinSeconds = 0.0;
     gl.clear(0, 0, 0);
     a.render(0);  // drawing turns nothing
-    EXPECT_EQ(SquareGridEffect::spinAngle(), 0.0);
+    EXPECT_EQ(a.spinAngle(), 0.0);
     // One reference render's worth (1/120 s) turns 2.4 degrees, whichever
     // instance was shown; no time, or time running back, turns nothing.
     a.elapse(1.0 / 120.0);
-    EXPECT_NEAR(SquareGridEffect::spinAngle(), 2.4, 1e-9);
+    EXPECT_NEAR(b.spinAngle(), 2.4, 1e-9);
     b.elapse(1.0 / 120.0);
     b.elapse(0.0);
     b.elapse(-1.0);
-    EXPECT_NEAR(SquareGridEffect::spinAngle(), 4.8, 1e-9);
+    EXPECT_NEAR(a.spinAngle(), 4.8, 1e-9);
     a.elapse(1.25);  // 360 degrees more
-    EXPECT_NEAR(SquareGridEffect::spinAngle(), 4.8, 1e-9);
+    EXPECT_NEAR(a.spinAngle(), 4.8, 1e-9);
+    // A grid of another production turns on its own.
+    EXPECT_EQ(elsewhere.spinAngle(), 0.0);
+    elsewhere.elapse(1.0 / 120.0);
+    EXPECT_NEAR(a.spinAngle(), 4.8, 1e-9);
     // Something is drawn, and blending is off again afterwards.
     EXPECT_NE(gl.pixel(80, 60), (Rgba{0, 0, 0, 255}));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
@@ -302,14 +308,13 @@ TEST(SquareGrid, SpinAfterOneSecondIsTheSameAtAnyRate) {
         timeline.addPart(0.25f, 1);
         timeline.addPart(1.25f, 2);
         timeline.preload();
-        SquareGridEffect::spinSeconds = 0.0;
         for (int frame = 0; frame <= rate * 3 / 2; ++frame) {
             const float t = float(frame) / float(rate);
             timeline.advance(t);
             timeline.advance(t);
         }
-        EXPECT_NEAR(SquareGridEffect::spinSeconds, 1.0, 1e-6);
-        angles.push_back(SquareGridEffect::spinAngle());
+        EXPECT_NEAR(timeline.production.gridSpinSeconds, 1.0, 1e-6);
+        angles.push_back(static_cast<SquareGridEffect*>(timeline.pool.front())->spinAngle());
     }
     for (double angle : angles) EXPECT_NEAR(angle, 288.0, 1e-3);
 }
@@ -355,10 +360,12 @@ TEST(SquareGrid, BatchedDrawingMatchesSquareBySquare) {
     ASSERT_TRUE(gl.ok());
     for (const char* parameters : {"1.0 1.0 80FF00FF ", "-1.0 -1.0 800F0F80 ", "0 0 FF204060"}) {
         SquareGridEffect fx;
+        ProductionState production;
+        fx.production = &production;
         ASSERT_EQ(fx.init(parameters), Ok);
         fx.setParam(0, 0.1f);
         // A render draws from 2.4 degrees before the spin it ends at.
-        SquareGridEffect::spinSeconds = (37.0 + 2.4) / 288.0;
+        production.gridSpinSeconds = (37.0 + 2.4) / 288.0;
         gl.clear(0.2f, 0.1f, 0.0f);
         drawGridSquareBySquare(fx, 37.0f);
         GLfloat expectedMatrix[16], matrix[16];
@@ -405,12 +412,13 @@ TEST(SpinningCard, CountersCycleOver861RendersOfTimeShown) {
     // Every card's time counts: two cards shown for 5 s in all are 600
     // renders in, and tumbling.
     Card a, b;
-    Card::shownRenders = 0.0;
+    ProductionState production;
+    a.production = b.production = &production;
     a.elapse(2.0);
     b.elapse(3.0);
     b.elapse(0.0);
-    EXPECT_NEAR(Card::shownRenders, 600.0, 1e-9);
-    EXPECT_TRUE(Card::counters(Card::shownRenders).tumbling);
+    EXPECT_NEAR(production.cardRenders, 600.0, 1e-9);
+    EXPECT_TRUE(Card::counters(production.cardRenders).tumbling);
 }
 
 TEST(SpinningCard, DrawsBackdropBarsAndCard) {
@@ -419,8 +427,9 @@ TEST(SpinningCard, DrawsBackdropBarsAndCard) {
     ASSERT_TRUE(gl.ok());
     writeWhiteJpeg("card.jpg");
     SpinningCardEffect fx;
+    ProductionState production;
+    fx.production = &production;
     ASSERT_EQ(fx.init("card.jpg"), Ok);
-    SpinningCardEffect::shownRenders = 0.0;
     gl.clear(0.5f, 0.5f, 0.5f);
     fx.render(0);
     // The black backdrop fills the view; the bar at x -1.3..-1.1 (depth
@@ -450,6 +459,8 @@ TEST(SpinningCard, AddingTheTexelsAsTheyAreMatchesModulatingByWhite) {
             for (int c : {x * 17, y * 17, (x * 7 + y * 11) % 256}) rgb.push_back(uint8_t(c));
     ASSERT_TRUE(test::writeJpeg("card.jpg", 16, 16, rgb));
     SpinningCardEffect fx;
+    ProductionState production;
+    fx.production = &production;
     ASSERT_EQ(fx.init("card.jpg"), Ok);
     struct Case {
         double renders;
@@ -459,9 +470,9 @@ TEST(SpinningCard, AddingTheTexelsAsTheyAreMatchesModulatingByWhite) {
         SCOPED_TRACE(c.renders);
         std::vector<Rgba> pictures[2];
         for (int modulated = 0; modulated < 2; ++modulated) {
-            SpinningCardEffect::shownRenders = c.renders;
+            production.cardRenders = c.renders;
             SpinningCardEffect::modulateByWhite = modulated == 1;
-            setRandomState(12345u);
+            production.random.state = 12345u;
             gl.clear(0.5f, 0.5f, 0.5f);
             glClear(GL_DEPTH_BUFFER_BIT);
             fx.render(c.t);
@@ -556,13 +567,14 @@ TEST(CubeTunnel, LeavingOutTheCubesThatAddNothingChangesNothing) {
 TEST(LineFan, InitDrawsItsColourAndSetsTheMatrices) {
     test::GlFixture gl(160, 120);
     ASSERT_TRUE(gl.ok());
-    setRandomState(1);
+    ProductionState production;
     LineFanEffect fx;
+    fx.production = &production;
     ASSERT_EQ(fx.init(""), Ok);
     EXPECT_FLOAT_EQ(fx.red, 41 * 3.0518509e-05f);
     EXPECT_FLOAT_EQ(fx.green, 18467 * 3.0518509e-05f);
     EXPECT_FLOAT_EQ(fx.blue, 6334 * 3.0518509e-05f);
-    EXPECT_EQ(nextRandom(), 26500);
+    EXPECT_EQ(production.random.next(), 26500);
     float projection[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     EXPECT_NEAR(projection[5], 1.0f, 1e-5f);  // 90 degrees
@@ -611,8 +623,10 @@ TEST(LineFan, DegenerateLookAtAtTimeZero) {
 TEST(LineFan, LeavingOutTrianglesThatMakeNoFragmentChangesNothing) {
     test::GlFixture gl(200, 150);
     ASSERT_TRUE(gl.ok());
-    setRandomState(7);
+    ProductionState production;
+    production.random.state = 7;
     LineFanEffect fx;
+    fx.production = &production;
     ASSERT_EQ(fx.init(""), Ok);
     struct View {
         const char* name;

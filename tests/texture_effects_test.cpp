@@ -51,13 +51,14 @@ void writeQuadrants(const std::string& path, int size = 32) {
 
 bool near(const Rgba& c, const Rgba& want, int tolerance = 12) { return c.near(want, tolerance); }
 
-// Leaves the generator so that its next draw r gives the plate's jitter j.
+// Leaves the generator of effects outside a production (the plates these
+// tests make) so that its next draw r gives the plate's jitter j.
 void arrangeJitter(int j) {
+    Random& random = ProductionState::loose().random;
     for (;;) {
-        uint32_t before = randomState();
-        int32_t r = nextRandom();
-        if ((4 * r) / kRandomMax - 2 == j) {
-            setRandomState(before);
+        const uint32_t before = random.state;
+        if ((4 * random.next()) / kRandomMax - 2 == j) {
+            random.state = before;
             return;
         }
     }
@@ -66,19 +67,13 @@ void arrangeJitter(int j) {
 }  // namespace
 
 TEST(EffectRandom, ClassicSequenceFromStateOne) {
-    // A fresh process starts at state 1 without anyone seeding it.
-    test::ChildResult child = test::runChild([] {
-        const int32_t want[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
-        for (int32_t w : want)
-            if (nextRandom() != w) _exit(1);
-    });
-    EXPECT_TRUE(child.exited);
-    EXPECT_EQ(child.status, 0) << child.output;
-
-    setRandomState(1);
-    EXPECT_EQ(nextRandom(), 41);
+    // A new generator, as a production's state starts with, is at state 1
+    // without anyone seeding it.
+    Random random;
+    const int32_t want[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
+    for (int32_t w : want) EXPECT_EQ(random.next(), w);
     for (int i = 0; i < 10000; ++i) {
-        int32_t r = nextRandom();
+        int32_t r = random.next();
         ASSERT_GE(r, 0);
         ASSERT_LE(r, kRandomMax);
     }

@@ -46,7 +46,7 @@ public:
     }
     void render(float t) override {
         calls.push_back(label + ":" + describe("render", t));
-        draws.push_back(nextRandom());
+        draws.push_back(state().random.next());
     }
     void elapse(double seconds) override { elapsedOf[label] += seconds; }
 
@@ -448,8 +448,22 @@ TEST_F(TimelineTest, RewindReleasesEverythingAndTheProductionBuildsAfresh) {
     ASSERT_TRUE(timeline.seek(2.0f));
     EXPECT_EQ(effectsAlive, 2);
     EXPECT_EQ(curvesAlive, 2);
+    // Its effects share the timeline's state, which keeps what lasts.
+    for (Effect* e : timeline.pool) EXPECT_EQ(&e->state(), &timeline.production);
+    ProductionState& state = timeline.production;
+    state.gridSpinSeconds = 3.0;
+    state.cardRenders = 4.0;
+    state.random.state = 99;
+    state.skippedPass.pending = true;
+    state.loads.viewportCopy.holder = state.loads.newCopyHolder();
 
     timeline.rewind();
+    // The state is as loading starts from: nothing of the run before.
+    EXPECT_EQ(state.gridSpinSeconds, 0.0);
+    EXPECT_EQ(state.cardRenders, 0.0);
+    EXPECT_EQ(state.random.state, 1u);
+    EXPECT_FALSE(state.skippedPass.pending);
+    EXPECT_EQ(state.loads.viewportCopy.holder, 0u);
     EXPECT_EQ(effectsAlive, 0);
     EXPECT_EQ(curvesAlive, 0);
     EXPECT_TRUE(timeline.layers.empty());

@@ -5,8 +5,8 @@
 // the music kept in step after every jump.
 //
 // A jump forward seeks the timeline; a jump back builds the production
-// afresh (the pool reloaded from data/, the effects' shared state and the
-// generator as at loading) and seeks forward from 0.
+// afresh (the pool reloaded from data/, the production's state as at
+// loading) and seeks forward from 0.
 //
 // Nothing stops it for a box: a file that does not load leaves its effects
 // out, is said once on stderr (and in the log) and stays on the overlay
@@ -21,8 +21,6 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "fx/geometry_effects.h"
-#include "fx/random.h"
 #include "fx/texture_effects.h"
 #include "gl/gl_driver.h"
 #include "kernel/os.h"
@@ -254,9 +252,6 @@ private:
     void rebuild() {
         rewind();
         camera1 = camera2 = cubeA = cubeB = nullptr;
-        SquareGridEffect::spinSeconds = 0.0;
-        SpinningCardEffect::shownRenders = 0.0;
-        setRandomState(1);
         preload();
         takeBrokenFiles();
     }
