@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <new>
+#include <span>
 
 #include "fx/production_state.h"
 #include "kernel/error.h"
@@ -67,12 +68,22 @@ public:
     ProductionState& state() const { return production ? *production : ProductionState::loose(); }
 };
 
+// A parameter an effect type takes through setParam, by the name the
+// script calls it. Each type that takes any lists them beside their ids as
+// kParameters, which its factory hands on.
+struct EffectParameter {
+    const char* name;
+    int32_t id;
+};
+
 // Makes new, not yet initialised effects of one type, registered by name.
 class EffectFactory {
 public:
     explicit EffectFactory(const char* typeName) : name(typeName) {}
     virtual ~EffectFactory() = default;
     virtual Effect* create() = 0;
+    // The parameters the type's effects take by name; none by default.
+    virtual std::span<const EffectParameter> parameters() const { return {}; }
 
     const char* name;  // a static literal, not owned
 };
@@ -83,4 +94,8 @@ public:
     using EffectFactory::EffectFactory;
     // Null when memory runs out; instantiate reports it.
     Effect* create() override { return new (std::nothrow) E; }
+    std::span<const EffectParameter> parameters() const override {
+        if constexpr (requires { E::kParameters; }) return E::kParameters;
+        else return {};
+    }
 };

@@ -26,7 +26,10 @@ class SquareGridEffect : public Effect {
 public:
     SquareGridEffect();
     ErrorCode init(const char* parameters) override;  // "%f %f %x": speed x, speed y, colour
-    void setParam(int32_t id, float value) override;  // any id: move the grid by value
+    // Any id moves the grid's squares apart by value; the script calls it spread.
+    static constexpr int32_t kSpreadParam = 0;
+    static constexpr EffectParameter kParameters[] = {{"spread", kSpreadParam}};
+    void setParam(int32_t id, float value) override;
     void render(float t) override;                    // t ignored
     void elapse(double seconds) override;             // turns the shared spin
 

@@ -24,6 +24,10 @@ public:
     static constexpr int32_t kFadeInnerParam = 4;
     static constexpr int32_t kFadeOuterParam = 5;
     static constexpr int32_t kFadeLinesParam = 6;
+    static constexpr EffectParameter kParameters[] = {
+        {"turn_colours", kTurnColoursParam}, {"next_corner", kNextCornerParam}, {"shrink", kShrinkParam},
+        {"fade_inner", kFadeInnerParam},     {"fade_outer", kFadeOuterParam},   {"fade_lines", kFadeLinesParam},
+    };
 
     // "%x %x %x %f %f %i": inner, outer, line colour, point size, line width, mode.
     ErrorCode init(const char* parameters) override;

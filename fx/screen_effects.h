@@ -52,6 +52,7 @@ public:
 class RectBlendEffect : public Effect {
 public:
     static constexpr int32_t kMixParam = 3;
+    static constexpr EffectParameter kParameters[] = {{"mix", kMixParam}};
 
     ErrorCode init(const char* parameters) override;
     void setParam(int32_t id, float value) override;

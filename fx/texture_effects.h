@@ -33,6 +33,7 @@ class BackgroundTextureEffect : public Effect {
 public:
     ErrorCode init(const char* parameters) override;  // the whole string is the picture path
     static constexpr int32_t kFadeOutParam = 51;  // alpha = 1 - value
+    static constexpr EffectParameter kParameters[] = {{"fade_out", kFadeOutParam}};
     void setParam(int32_t id, float value) override;
     void render(float t) override;
     // Also draws the copy once where it is kept, so that the rasterizer has
@@ -59,6 +60,7 @@ class CrossFadeEffect : public Effect {
 public:
     ErrorCode init(const char* parameters) override;  // "%s %s": picture A, picture B
     static constexpr int32_t kMixParam = 1;
+    static constexpr EffectParameter kParameters[] = {{"mix", kMixParam}};
     void setParam(int32_t id, float value) override;
     void render(float t) override;
     // Picture A is drawn opaque over the viewport unless the mix is exactly 1.
@@ -73,6 +75,7 @@ public:
     ErrorCode init(const char* parameters) override;  // "%s %d %s %d": path A, tile A, path B, tile B
     static constexpr int32_t kMixParam = 1;
     static constexpr int32_t kScrollParam = 2;
+    static constexpr EffectParameter kParameters[] = {{"mix", kMixParam}, {"scroll", kScrollParam}};
     void setParam(int32_t id, float value) override;
     void render(float t) override;
     Footprint footprint() const override;  // as CrossFadeEffect's
@@ -92,6 +95,7 @@ public:
     ErrorCode init(const char* parameters) override;  // "%x %f %f %f %f %s": colour, left, right, top, bottom, path
     static constexpr int32_t kFadeParam = 1;
     static constexpr int32_t kAngleParam = 2;  // in whole turns
+    static constexpr EffectParameter kParameters[] = {{"fade", kFadeParam}, {"angle", kAngleParam}};
     void setParam(int32_t id, float value) override;
     void render(float t) override;
 

@@ -15,6 +15,7 @@ public:
     ErrorCode init(const char* parameters) override;
     static constexpr int32_t kTimeOffsetParam = 4;  // setParam ids
     static constexpr int32_t kZoomParam = 5;
+    static constexpr EffectParameter kParameters[] = {{"time_offset", kTimeOffsetParam}, {"zoom", kZoomParam}};
 
     void setParam(int32_t id, float value) override;
     // t: the layer's progress; t + time offset is held within 0..1.

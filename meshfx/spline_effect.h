@@ -19,6 +19,8 @@ public:
     ErrorCode init(const char* parameters) override;
     static constexpr int32_t kEchoAmountParam = 6;  // setParam ids
     static constexpr int32_t kEchoTwistParam = 7;   // in turns
+    static constexpr EffectParameter kParameters[] = {{"echo_amount", kEchoAmountParam},
+                                                      {"echo_twist", kEchoTwistParam}};
     void setParam(int32_t id, float value) override;
     void render(float t) override;
 

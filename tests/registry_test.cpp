@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -285,4 +286,58 @@ TEST(EffectRegistry, ScreenEffectsInitialiseWithoutADriver) {
         delete e;
     }
     EXPECT_EQ(test::readFile("log.txt"), "");
+}
+
+// The names the script calls parameters by come from each type's own
+// table, through its factory.
+TEST(EffectRegistry, FactoriesNameTheirTypesParameters) {
+    EffectRegistry registry;
+    registerStandardEffects(registry);
+    auto named = [&](const char* type) {
+        std::vector<std::pair<std::string, int32_t>> out;
+        for (const EffectParameter& p : registry.findFactory(type)->parameters()) out.push_back({p.name, p.id});
+        return out;
+    };
+    using Names = std::vector<std::pair<std::string, int32_t>>;
+    EXPECT_EQ(named("kel_hypercube"), (Names{{"turn_colours", 0}, {"next_corner", 1}, {"shrink", 3}, {"fade_inner", 4},
+                                             {"fade_outer", 5}, {"fade_lines", 6}}));
+    EXPECT_EQ(named("set_camera"), (Names{{"time_offset", 4}, {"zoom", 5}}));
+    EXPECT_EQ(named("bg_texture"), (Names{{"fade_out", 51}}));
+    EXPECT_TRUE(named("fx_lines").empty());
+    // Within a type, every name and every id once.
+    for (uint32_t i = 0; i < registry.count(); ++i) {
+        std::set<std::string> names;
+        std::set<int32_t> ids;
+        for (const EffectParameter& p : registry.factory(i)->parameters()) {
+            EXPECT_TRUE(names.insert(p.name).second) << registry.factory(i)->name << " " << p.name;
+            EXPECT_TRUE(ids.insert(p.id).second) << registry.factory(i)->name << " " << p.id;
+        }
+    }
+}
+
+namespace {
+
+// Notes the production it belongs to when init runs.
+class ProductionProbe : public QuietEffect {
+public:
+    ErrorCode init(const char*) override {
+        seen = production;
+        return Ok;
+    }
+    static inline ProductionState* seen = nullptr;
+};
+
+}  // namespace
+
+// instantiate hands the effect its production before init reads it.
+TEST(EffectRegistry, TheEffectBelongsToItsProductionFromInitOn) {
+    using Probe = ProductionProbe;
+    EffectRegistry registry;
+    registry.registerEffect(new EffectFactoryOf<Probe>("probe"));
+    ProductionState production;
+    Effect* effect = registry.instantiate("probe", "", &production);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(Probe::seen, &production);
+    EXPECT_EQ(&effect->state(), &production);
+    delete effect;
 }
