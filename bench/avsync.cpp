@@ -583,8 +583,8 @@ int runBench(const Options& options) {
     auto heardAt = [&](double recordIndex) { return origin + recordIndex / kRate; };
 
     std::vector<int32_t> flashes;
-    for (int32_t part : flashingParts())
-        if (scriptPartTime(part) + 0.3 < seconds && frames.back().ms >= int32_t(scriptPartTime(part) * 1000))
+    for (int32_t part : bench::productionScript().flashingParts())
+        if (bench::productionScript().partTime(part) + 0.3 < seconds && frames.back().ms >= int32_t(bench::productionScript().partTime(part) * 1000))
             flashes.push_back(part);
     if (flashes.empty()) {
         std::fprintf(stderr, "avsync: no flash in the first %.1f s\n", seconds);
@@ -634,7 +634,7 @@ int runBench(const Options& options) {
     int lateOrEarly = 0;
     long slipped = 0;
     for (int32_t part : flashes) {
-        const double t = scriptPartTime(part);
+        const double t = bench::productionScript().partTime(part);
         double score = 0;
         long exact = align(t, lag, &score);
         // A true copy matches at 1; a gap where the device ran dry, inside

@@ -34,7 +34,7 @@ Summary summarize(const bench::TimedRun& run) {
         s.frames += p.frames;
         s.sumMs += p.sumMs;
         // Part 33's one frame is the update pass alone; it says nothing of fps.
-        if (p.part == kLastPart) continue;
+        if (p.part == bench::productionScript().lastPart()) continue;
         if (!s.slowest || p.fps() < s.slowest->fps()) s.slowest = &p;
         if (!s.worst || p.worstMs > s.worst->worstMs) s.worst = &p;
     }
@@ -56,7 +56,7 @@ void printSummary(const bench::TimedRun& run) {
     int missed = 0;
     std::string list;
     for (const bench::PartTimes& p : run.parts) {
-        if (p.frames == 0 || p.part == kLastPart) continue;
+        if (p.frames == 0 || p.part == bench::productionScript().lastPart()) continue;
         if (p.fps() < minFps || (small && p.worstMs > kFrameBudgetMs)) {
             ++missed;
             list += " " + std::to_string(p.part);
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         std::printf("%4d  %7.2f | %15lld %8.2f %9.2f %s | %17lld %8.2f %9.2f %s%s\n", p.part, double(p.start),
                     static_cast<long long>(p.frames), p.meanMs(), p.worstMs, fps(p).c_str(),
                     static_cast<long long>(q.frames), q.meanMs(), q.worstMs, fps(q).c_str(),
-                    p.part == kLastPart ? "  (update pass only)" : p.meanMs() < 0.1 ? "  (draws nothing)" : "");
+                    p.part == bench::productionScript().lastPart() ? "  (update pass only)" : p.meanMs() < 0.1 ? "  (draws nothing)" : "");
     }
     std::printf("\n");
     printSummary(a);

@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
             if (t.part == p.part) measured = t.meanMs();
         double ratio = bound > 0 ? measured / bound : 0;
         const char* verdict = "-";
-        if (measured > 0 && bound > 0 && p.part != kLastPart) {
+        if (measured > 0 && bound > 0 && p.part != bench::productionScript().lastPart()) {
             verdict = ratio <= kBoundFactor ? "met" : "MISSED";
             if (std::strcmp(verdict, "MISSED") == 0) {
                 ++missed;

@@ -160,7 +160,7 @@ private:
 
 std::vector<PartTimes> emptyTable() {
     std::vector<PartTimes> parts;
-    for (const PartTime& entry : scriptPartTable()) {
+    for (const ScriptPart& entry : productionScript().parts) {
         PartTimes p;
         p.part = entry.part;
         p.start = entry.time;
@@ -259,7 +259,7 @@ std::vector<PartPixels> runProbed(int width, int height, const Sampling& samplin
                                &status);
     std::vector<PartPixels> parts;
     if (status != 0) return parts;
-    for (const PartTime& entry : scriptPartTable()) {
+    for (const ScriptPart& entry : productionScript().parts) {
         PartPixels p;
         p.part = entry.part;
         parts.push_back(p);

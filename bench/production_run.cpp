@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "demo/script.h"
+#include "demo/production_script.h"
 #include "demo/standard_effects.h"
 #include "kernel/os.h"
 #include "platform/null_sound.h"
@@ -63,11 +63,7 @@ long statusKb(const char* field) {
 
 namespace {
 
-float partTime(int32_t part) {
-    for (const PartTime& entry : scriptPartTable())
-        if (entry.part == part) return entry.time;
-    return 0.0f;
-}
+float partTime(int32_t part) { return std::max(0.0f, productionScript().partTime(part)); }
 
 // Hands every effect a factory makes to the wrapper; the factory stays its
 // registry's.
@@ -88,7 +84,7 @@ private:
 }  // namespace
 
 std::vector<float> sampleTimes(const Sampling& sampling) {
-    const double calmStart = partTime(30), calmEnd = partTime(32), end = partTime(kLastPart);
+    const double calmStart = partTime(30), calmEnd = partTime(32), end = productionScript().end();
     std::vector<float> times;
     for (int64_t i = 0;; ++i) {
         double t = double(i) * sampling.step;
@@ -111,13 +107,23 @@ std::string describe(const Sampling& s) {
     std::snprintf(text, sizeof text,
                   "t = i * %.4g s up to part 30 (%.1f s); %d frames evenly over part 30 (%.1f..%.1f s); "
                   "every %.4g s over part 32; part 33 at %.1f s",
-                  s.step, partTime(30), s.calmFrames, partTime(30), partTime(32), s.step, partTime(kLastPart));
+                  s.step, partTime(30), s.calmFrames, partTime(30), partTime(32), s.step, productionScript().end());
     return text;
+}
+
+const Script& productionScript() {
+    static const Script script = [] {
+        ScriptReading reading = readProductionScript();
+        for (const std::string& line : scriptErrorLines(reading)) std::fprintf(stderr, "%s\n", line.c_str());
+        if (!reading.errors.empty() && reading.errors[0].kind == ScriptError::Kind::Unreadable) std::exit(1);
+        return reading.script;
+    }();
+    return script;
 }
 
 int32_t partAt(float t) {
     int32_t part = 0;
-    for (const PartTime& entry : scriptPartTable())
+    for (const ScriptPart& entry : productionScript().parts)
         if (entry.time <= t) part = entry.part;
     return part;
 }

@@ -49,6 +49,11 @@ std::string describe(const Sampling& sampling);
 // The part showing at t: the last table entry whose time is at most t.
 int32_t partAt(float t);
 
+// The production's script, ./data/script.txt, read the first time it is
+// asked for. Its mistakes are printed on stderr; a script that cannot be
+// read ends the program (status 1).
+const Script& productionScript();
+
 class Observer {
 public:
     virtual ~Observer() = default;

@@ -27,8 +27,6 @@
 
 #include "bench/production_run.h"
 #include "demo/script.h"
-#include "fx/geometry_effects.h"
-#include "fx/random.h"
 #include "tests/support/asset_bytes.h"
 
 namespace {
@@ -60,7 +58,7 @@ bool save(const Case& c, int save) {
 // A scratch folder whose data/ mirrors source's by links.
 bool makeScratch(const std::string& scratch, const std::string& source) {
     if (mkdir(scratch.c_str(), 0700) != 0) return false;
-    for (const std::string& named : productionFiles()) {
+    for (const std::string& named : productionFiles(bench::productionScript())) {
         const std::string file = named.substr(named.rfind("./", 0) == 0 ? 2 : 0);
         std::string folder = scratch;
         for (size_t at = 0; (at = file.find('/', at)) != std::string::npos; ++at) {
@@ -85,12 +83,9 @@ public:
             std::printf("cannot save %s\n", case_.file);
             return true;
         }
-        // As the studio rebuilds the production after a save.
+        // As the studio rebuilds the production after a save (the rewind
+        // resets the production's state).
         demo->rewind();
-        demo->camera1 = demo->camera2 = demo->cubeA = demo->cubeB = nullptr;
-        SquareGridEffect::spinSeconds = 0.0;
-        SpinningCardEffect::shownRenders = 0.0;
-        setRandomState(1);
         demo->preload();
         glFinish();
         std::printf("save %d %ld\n", done_, bench::statusKb("VmRSS:"));

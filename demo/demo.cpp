@@ -1,14 +1,17 @@
 // Demo: loading, the frame step on the music clock, the script's walk over
-// its steps (demo/script.h), and the production's end as a quit request to
-// the Os. Leans on the timeline, the music (sound/music.h), the "bg_texture"
-// effect for the loading picture and the OpenGL driver.
+// its steps (demo/script.h, read from data/script.txt through
+// demo/production_script.h), and the production's end as a quit request
+// to the Os. Leans on the timeline, the music (sound/music.h), the
+// "bg_texture" effect for the loading picture and the OpenGL driver.
 #include "demo/demo.h"
 
 
 #include "demo/curves.h"
+#include "demo/production_script.h"
 #include "demo/standard_effects.h"
 #include "fx/texture_effects.h"
 #include "platform/opengl.h"
+#include "platform/window.h"
 #include "sound/music.h"
 
 Demo::~Demo() { delete music; }
@@ -16,6 +19,17 @@ Demo::~Demo() { delete music; }
 ErrorCode Demo::init(Driver* d) {
     App::init(d);
     registerStandardEffects(registry);
+    if (!scriptGiven_) {
+        ScriptReading reading = readScriptFile(kScriptFile, registry);
+        if (!reading.errors.empty() && reading.errors[0].kind == ScriptError::Kind::Unreadable) {
+            // Nothing to play: the run does not start, and says why.
+            logPrintf("%s\r\n", reading.errorText(0).c_str());
+            setErrorTextf("%s", reading.errorText(0).c_str());
+            return CustomError;
+        }
+        reportScriptErrors(reading);
+        useScript(std::move(reading.script));
+    }
     music = new Music(kMusicFile);  // a failure has shown its box
     if (music->failed()) {
         requestQuit(1);
@@ -175,23 +189,26 @@ void Demo::requestQuit(int status) {
 }
 
 void Demo::onFrame(float, float, int32_t part) {
-    if (part == kLastPart) requestQuit(0);
+    if (!script_.empty() && part == script_.lastPart()) requestQuit(0);
+}
+
+void Demo::useScript(Script script) {
+    script_ = std::move(script);
+    scriptGiven_ = true;
 }
 
 void Demo::buildPartTable() {
-    for (const PartTime& entry : scriptPartTable()) addPart(entry.time, entry.part);
+    partTable.clear();
+    for (const ScriptPart& entry : script_.parts) addPart(entry.time, entry.part);
 }
 
-Effect*& Demo::member(Slot slot) {
-    switch (slot) {
-        case Slot::Camera1: return camera1;
-        case Slot::Camera2: return camera2;
-        case Slot::CubeA: return cubeA;
-        case Slot::CubeB: return cubeB;
-        case Slot::None: break;
-    }
-    nowhere_ = nullptr;
-    return nowhere_;
+void Demo::reportScriptErrors(const ScriptReading& reading) {
+    for (const std::string& line : scriptErrorLines(reading)) logPrintf("%s\r\n", line.c_str());
+    if (reading.playable()) return;
+    std::string text = reading.errorText(0);
+    const size_t others = reading.errors.size() - 1 + size_t(reading.moreErrors);
+    if (others > 0) text += "\n\n(" + std::to_string(others) + " more in the log)";
+    platform::messageBox(text.c_str(), "Script Error");
 }
 
 namespace {
@@ -212,19 +229,22 @@ Curve* makeCurve(const CurveSpec& shape) {
 // calls get the preloaded effects back in order). Every step runs whatever
 // came before, so the two walks stay in step.
 void Demo::onPartStart(float start, int32_t part) {
-    const ScriptPart* entry = findScriptPart(part);
+    const ScriptPart* entry = script_.find(part);
     if (!entry) return;
     setLayerTemplate(start, entry->endPart);
+    std::vector<Effect*>& slots = production.slots;
+    if (slots.size() < script_.slots.size()) slots.resize(script_.slots.size(), nullptr);
     for (const ScriptStep& step : entry->steps) {
         if (step.kind == ScriptStep::Kind::Track) {
             float duration = step.untilPart >= 0 ? partStartTime(step.untilPart) - start : step.seconds;
-            addTrack(member(step.target), makeCurve(step.curve), step.paramId, start, duration);
+            Effect* target = step.target >= 0 && size_t(step.target) < slots.size() ? slots[size_t(step.target)] : nullptr;
+            addTrack(target, makeCurve(step.curve), step.paramId, start, duration);
             continue;
         }
-        const char* parameters =
-            step.parameters ? step.parameters : screenRect(step.rect.a, step.rect.b, step.rect.c, step.rect.d);
-        Effect* effect = createEffect(step.name, parameters);
+        const std::string parameters =
+            step.hasRect ? screenRect(step.rect, production.width, production.height) : step.parameters;
+        Effect* effect = createEffect(step.effect.c_str(), parameters.c_str());
         if (step.layer != LayerKind::None) addLayer(effect, step.layer == LayerKind::Progress);
-        if (step.remember != Slot::None) member(step.remember) = effect;
+        if (step.remember >= 0 && size_t(step.remember) < slots.size()) slots[size_t(step.remember)] = effect;
     }
 }

@@ -1,7 +1,7 @@
 // Demo: the production's one application. It binds the timeline to the
 // music clock: init loads everything before the first frame (effect types,
-// the music, the part table, the loading picture, every effect of the
-// script), draws every drawing of the production once where nothing shows
+// the script, the music, the part table, the loading picture, every effect
+// of the script), draws every drawing of the production once where nothing shows
 // (the warm-up) and starts the music; each update and each render advances
 // the timeline to the music position, so every frame is drawn twice. Where the
 // render pass paints over the whole frame, the update pass runs every
@@ -9,10 +9,12 @@
 // never show. Whether it paints over depends on the parts that fire in the
 // render pass, so on the render pass's clock: when that clock has gone past
 // where the update pass was sure of it, the update pass is drawn again,
-// shown, before the render pass. Its onPartStart is the script (demo/script.h).
+// shown, before the render pass. Its onPartStart walks the script
+// (demo/script.h), read from data/script.txt.
 //
-// The demo never ends the process: when part 33 fires it asks the Os to
-// quit with status 0 (the run ends before anything more is drawn), and
+// The demo never ends the process: when the script's last part fires it
+// asks the Os to quit with status 0 (the run ends before anything more is
+// drawn), and
 // when the music cannot be played it asks with status 1, after the
 // music's box; shutdown, the run's teardown, stops the music.
 //
@@ -28,6 +30,8 @@
 #include "demo/timeline.h"
 #include "kernel/os.h"
 
+struct ScriptReading;
+
 class Music;
 
 class Demo : public App, public Timeline {
@@ -35,25 +39,32 @@ public:
     Demo() = default;
     ~Demo() override;
 
-    // App
+    // App. init fails (CustomError) only when the script's file cannot be
+    // read at all; a script with mistakes plays as far as it reads.
     ErrorCode init(Driver* d) override;  // Ok, with a quit requested when the music cannot play
     void shutdown() override;            // stops the music, clears the registry
     void update() override;              // the frame step, the hidden pass
     void render() override;              // the frame step again, the pass that shows
     bool poll(FrameInput*) override { return false; }
 
-    // Timeline: the script, and the end at part 33.
+    // Timeline: the script, and the end at its last part.
     void onPartStart(float start, int32_t part) override;
     void onFrame(float t, float partTime, int32_t part) override;
 
-    // Appends the script's part table.
+    // The script to play, for a tool that reads it itself before the run
+    // (to know its parts) or reads it again (the studio, between rewind
+    // and preload); without one, init reads kScriptFile.
+    void useScript(Script script);
+    const Script& script() const { return script_; }
+    // The part table as the script has it, in place of the one there was.
     void buildPartTable();
+    // Tells of a read script's mistakes (init calls it for the script it
+    // reads): every one in the log, the first in a box unless only files it
+    // names are missing (their boxes come from the effects that cannot load
+    // them).
+    virtual void reportScriptErrors(const ScriptReading& reading);
 
     Music* music = nullptr;  // owned
-    Effect* camera1 = nullptr;
-    Effect* camera2 = nullptr;
-    Effect* cubeA = nullptr;
-    Effect* cubeB = nullptr;
 
     // False rasterizes the update pass always, as the render pass does.
     bool skipHiddenPixels = true;
@@ -90,7 +101,7 @@ protected:
 private:
     void pass(bool hidden);
     void redrawSkippedPass(float t);
-    Effect*& member(Slot slot);
     bool hiddenPass_ = false;
-    Effect* nowhere_ = nullptr;  // what Slot::None refers to
+    Script script_;
+    bool scriptGiven_ = false;
 };

@@ -1,8 +1,11 @@
 // screenRect: the parameter string of the effects the script places by
-// fractions of the output ("set_viewport"), in the current driver's pixels.
+// fractions of the screen ("set_viewport"), in pixels.
 #pragma once
+#include <cstdint>
+#include <string>
 
-// "%u %u %u %u": currentDriver's width * a, width * b, height * c,
-// height * d, each truncated towards zero. One static buffer, overwritten
-// by every call (0 0 0 0 without a driver).
-const char* screenRect(float a, float b, float c, float d);
+#include "demo/script.h"
+
+// "%u %u %u %u": width * a, width * b, height * c, height * d, each
+// truncated towards zero (a negative product gives 0).
+std::string screenRect(const ScreenRect& rect, int32_t width, int32_t height);

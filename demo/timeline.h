@@ -161,7 +161,7 @@ public:
     std::list<ParamTrack> tracks;
     // What lasts across frames: the screen size the effects draw for (the
     // current driver's, copied at every step and preload), their counters
-    // and generator, the frame step's records.
+    // and generator, the script's slots, the frame step's records.
     ProductionState production;
     int32_t currentPart = 0;        // the part fired last
     float currentPartStart = 0.0f;  // and its scheduled time

@@ -7,6 +7,7 @@ void ProductionState::reset() {
     gridSpinSeconds = 0.0;
     cardRenders = 0.0;
     random = Random();
+    slots.clear();
     skippedPass = SkippedPass();
     loads.viewportCopy.holder = 0;
 }

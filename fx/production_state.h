@@ -6,14 +6,18 @@
 // productions in one process keep apart.
 //
 // The effects read the screen size they draw for and keep their shared
-// counters and their random draws here; the frame step keeps its record
-// of a pass it did not rasterize. The shared-load store outlives a reset: it holds GL objects
+// counters and their random draws here; the script keeps the effects its
+// slots name; the frame step keeps its record of a pass it did not
+// rasterize. The shared-load store outlives a reset: it holds GL objects
 // of the context by file, found again only while the file is unchanged.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "fx/random.h"
 #include "modules/shared_loads.h"
+
+class Effect;
 
 struct ProductionState {
     // The screen the effects draw for, in pixels: the current driver's
@@ -28,6 +32,9 @@ struct ProductionState {
 
     // Every random draw of the effects, seeded from the clock each frame.
     Random random;
+
+    // The effects the script's slots hold (demo/script.h), by slot.
+    std::vector<Effect*> slots;
 
     // An update pass that ran every drawing command but rasterized
     // nothing (demo/demo.h): its clock, the render clock from which its

@@ -21,6 +21,7 @@
 
 #include "demo/script.h"
 #include "sound/mp3_stream.h"
+#include "tests/support/authored_script.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -384,7 +385,7 @@ TEST_F(CaptureTest, CommandLine) {
     for (const char* word : {"--at", "--from", "--to", "--fps", "--size", "-o", "FOLDER/", "part 33", "Ctrl-C", "--sheet", "--every"})
         EXPECT_NE(help.output.find(word), std::string::npos) << word;
 
-    const std::string end = std::to_string(scriptPartTime(kLastPart));
+    const std::string end = std::to_string(test::authoredScript().end());
     const std::vector<std::vector<std::string>> refused = {
         {},                                          // no output
         {"--at", "3"},                               // no output
@@ -419,7 +420,7 @@ TEST_F(CaptureTest, CommandLine) {
     EXPECT_FALSE(fs::exists("v.mp4"));
     EXPECT_FALSE(fs::exists("late.png"));
     test::ChildResult late = capture({"--at", "900", "-o", "late.png"});
-    EXPECT_NE(late.output.find("--at 900 is past the production's end at " + oneDecimal(scriptPartTime(kLastPart)) +
+    EXPECT_NE(late.output.find("--at 900 is past the production's end at " + oneDecimal(test::authoredScript().end()) +
                                " s"),
               std::string::npos)
         << late.output;

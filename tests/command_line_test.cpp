@@ -12,6 +12,7 @@
 
 #include "demo/script.h"
 #include "kernel/command_line.h"
+#include "tests/support/authored_script.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -107,8 +108,11 @@ Outcome run(const std::string& program, const std::vector<std::string>& args) {
 
 TEST(CommandLine, EveryProgramAnswersLikeTheToolsPeopleKnow) {
     test::TempDir dir;
+    // Where the production ends is its script's: the studio and the capture
+    // read it from data/ before they can refuse a time past it.
+    std::filesystem::create_directory_symlink(test::sourceDir() + "/data", "data");
     char end[64];
-    std::snprintf(end, sizeof end, "%.1f", double(scriptPartTime(kLastPart)));
+    std::snprintf(end, sizeof end, "%.1f", double(test::authoredScript().end()));
     struct Program {
         const char* name;
         std::vector<std::string> valued;  // an option given as --opt=value

@@ -36,6 +36,7 @@
 #include "modules/picture.h"
 #include "modules/spline_path.h"
 #include "sound/mp3_stream.h"
+#include "tests/support/authored_script.h"
 #include "tests/support/test_support.h"
 #include "tools/datagen/closing.h"
 
@@ -44,7 +45,7 @@ namespace {
 // The production's pictures, as the script names them, relative to data/.
 std::vector<std::string> pictures() {
     std::vector<std::string> out;
-    for (const std::string& file : productionFiles())
+    for (const std::string& file : productionFiles(test::authoredScript()))
         if (file.size() > 4 && file.compare(file.size() - 4, 4, ".jpg") == 0) out.push_back(file.substr(7));
     return out;
 }
@@ -68,7 +69,7 @@ bool asGenerated(const std::string& dir) {
     std::set<std::string> listed;
     for (std::string line; std::getline(record, line);)
         if (line.size() > 66) listed.insert(line.substr(66));
-    for (const std::string& file : productionFiles())
+    for (const std::string& file : productionFiles(test::authoredScript()))
         if (!listed.count(file.substr(7))) return false;
     return run("cd '" + dir + "' && sha256sum --status -c .generated") == 0;
 }
@@ -572,7 +573,7 @@ TEST(GeneratedMusic, ClosingDevelopsAndFadesOutAtTheLastPart) {
     const std::vector<int16_t>& pcm = music();
     ASSERT_FALSE(pcm.empty());
     const size_t rate = 44100, frames = pcm.size() / 2;
-    const double end = scriptPartTable().back().time;
+    const double end = test::authoredScript().end();
     ASSERT_GT(double(frames) / rate, end);
 
     std::vector<double> loudness;
@@ -639,13 +640,13 @@ TEST(GeneratedClosing, WindowShowsNoHoles) {
     if (!madeByMakeData()) GTEST_SKIP() << "no data/ from this generator (make data writes it)";
     // The window: the viewport of the last camera flying the journey.
     ScreenRect window;
-    for (const ScriptPart& part : scriptParts()) {
+    for (const ScriptPart& part : test::authoredScript().parts) {
         ScreenRect viewport;
         for (const ScriptStep& step : part.steps) {
             if (step.kind != ScriptStep::Kind::Effect) continue;
-            if (!step.parameters)
+            if (step.hasRect)
                 viewport = step.rect;
-            else if (step.layer == LayerKind::Progress && std::strstr(step.parameters, datagen::kJourneyPath))
+            else if (step.layer == LayerKind::Progress && step.parameters.find(datagen::kJourneyPath) != std::string::npos)
                 window = viewport;
         }
     }

@@ -7,8 +7,8 @@
 // the checkout's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,27 +18,11 @@
 #include "demo/script.h"
 #include "gl/gl_driver.h"
 #include "platform/opengl.h"
+#include "tests/support/authored_script.h"
+#include "tests/support/production_child.h"
 #include "tests/support/test_support.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// data/ under the working directory, made of links to the checkout's
-// files, leaving out the files named (relative to data/).
-void linkData(const std::set<std::string>& leaveOut) {
-    const fs::path source = fs::path(test::sourceDir()) / "data";
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {
-        const fs::path relative = fs::relative(entry.path(), source);
-        const fs::path target = fs::path("data") / relative;
-        if (entry.is_directory()) {
-            fs::create_directories(target);
-        } else if (!leaveOut.count(relative.generic_string())) {
-            fs::create_directories(target.parent_path());
-            fs::create_symlink(entry.path(), target);
-        }
-    }
-}
 
 // Says what it presents; the loading screen's two frames included.
 class TellingDriver : public GlDriver {
@@ -93,24 +77,8 @@ private:
     int32_t ms_ = 0;
 };
 
-// Plays the demo as the player does, in a window of the given size, in
-// this (child) process, and ends the child as the player ends: with the
-// status the run's quit request carried, 3 when the run did not start.
-[[noreturn]] void playWindowed(Demo& demo, GlDriver& driver, int32_t width, int32_t height) {
-    int status = 3;
-    {
-        Os os;
-        driver.width = width;
-        driver.height = height;
-        driver.colorBits = 32;
-        driver.fullscreen = false;
-        if (os.runWith(demo, driver) == Ok) status = os.exitStatus;
-        else std::printf("run returned an error\n");
-    }
-    std::fflush(stdout);
-    std::_Exit(status);
-}
-
+// The kernel's run with the demo and a small windowed driver; what the
+// child prints, split into lines.
 struct ProductionRun {
     test::ChildResult child;
     std::vector<std::string> lines;
@@ -122,7 +90,7 @@ ProductionRun runProduction() {
     run.child = test::runChild([] {
         FastClockDemo demo;
         TellingDriver driver;
-        playWindowed(demo, driver, 320, 240);
+        test::playWindowed(demo, driver, 320, 240);
     });
     std::istringstream in(run.child.output);
     // The child's own lines; what the libraries say on stderr is left out.
@@ -154,7 +122,7 @@ size_t count(const std::string& text, const std::string& what) {
 
 TEST(DemoRun, TheWholeProductionPlaysAndEndsWithZeroAtPart33Unpresented) {
     test::TempDir dir;
-    linkData({});
+    test::linkData({});
     ProductionRun run = runProduction();
     ASSERT_TRUE(run.child.exited) << run.child.output;
     EXPECT_EQ(run.child.status, 0) << run.child.output;
@@ -177,7 +145,7 @@ TEST(DemoRun, TheWholeProductionPlaysAndEndsWithZeroAtPart33Unpresented) {
 
 TEST(DemoRun, AMissingPlateFailsOnceAndTheProductionPlaysOn) {
     test::TempDir dir;
-    linkData({"text/demo.jpg"});
+    test::linkData({"text/demo.jpg"});
     ProductionRun run = runProduction();
     ASSERT_TRUE(run.child.exited) << run.child.output;
     EXPECT_EQ(run.child.status, 0) << run.child.output;
@@ -198,7 +166,7 @@ TEST(DemoRun, AMissingPlateFailsOnceAndTheProductionPlaysOn) {
 
 TEST(DemoRun, AMissingLoadingPictureStopsNothing) {
     test::TempDir dir;
-    linkData({"loading.jpg"});
+    test::linkData({"loading.jpg"});
     ProductionRun run = runProduction();
     ASSERT_TRUE(run.child.exited) << run.child.output;
     EXPECT_EQ(run.child.status, 0) << run.child.output;
@@ -209,9 +177,45 @@ TEST(DemoRun, AMissingLoadingPictureStopsNothing) {
     EXPECT_NE(run.log.find("./data/loading.jpg: no such file\r\n"), std::string::npos) << run.log;
 }
 
+// A script with a mistake: its first in a box and every one in the log,
+// by line and column, and the production plays all the rest. A script
+// that cannot be read: the run does not start, and says why.
+TEST(DemoRun, AScriptMistakeIsToldByItsLineAndTheRestPlays) {
+    test::TempDir dir;
+    test::linkData({"script.txt"});
+    std::string text = test::authoredScriptText();
+    const size_t typo = text.find("cube_b shrink");
+    ASSERT_NE(typo, std::string::npos);
+    text.replace(typo, 13, "cube_b shrnk");
+    const int line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(typo), '\n'));
+    {
+        std::FILE* out = std::fopen("data/script.txt", "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    }
+    const std::string message = "data/script.txt:" + std::to_string(line) +
+                                ":18: unknown parameter \"shrnk\" of kel_hypercube (did you mean \"shrink\"?)";
+    ProductionRun run = runProduction();
+    ASSERT_TRUE(run.child.exited) << run.child.output;
+    EXPECT_EQ(run.child.status, 0) << run.child.output;
+    EXPECT_EQ(count(run.child.output, "Script Error: " + message + "\n"), 1u) << run.child.output;
+    EXPECT_EQ(count(run.log, message + "\r\n"), 1u) << run.log;
+    EXPECT_EQ(run.lines[2], "pool 108 0");
+    EXPECT_EQ(partsFired(run), kAllParts);
+
+    std::remove("data/script.txt");
+    run = runProduction();
+    ASSERT_TRUE(run.child.exited) << run.child.output;
+    EXPECT_EQ(run.child.status, 3) << run.child.output;
+    EXPECT_NE(run.log.find("data/script.txt: no such file"), std::string::npos) << run.log;
+    // Nothing loaded, nothing shown: the run could not start (CustomError).
+    EXPECT_EQ(run.lines, (std::vector<std::string>{"pool 0 0", "run returned an error"})) << run.child.output;
+}
+
 TEST(DemoRun, MissingMusicEndsWithItsBoxAndOneBeforeAnyEffectLoads) {
     test::TempDir dir;
-    linkData({"qv3.mp3"});
+    test::linkData({"qv3.mp3"});
     ProductionRun run = runProduction();
     ASSERT_TRUE(run.child.exited) << run.child.output;
     EXPECT_EQ(run.child.status, 1) << run.child.output;
@@ -220,69 +224,6 @@ TEST(DemoRun, MissingMusicEndsWithItsBoxAndOneBeforeAnyEffectLoads) {
     EXPECT_EQ(run.child.output.find("present"), std::string::npos) << run.child.output;
     EXPECT_NE(run.child.output.find("pool 0 0"), std::string::npos) << run.child.output;
     EXPECT_EQ(run.log.find("init error"), std::string::npos) << run.log;
-}
-
-// Presented frames, each read back and printed as a hash, with the
-// clock readings a list: pass by pass, so that a part can come due between
-// the update pass and the render pass.
-class HashingDriver : public GlDriver {
-public:
-    bool endFrame() override {
-        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        uint64_t hash = 1469598103934665603ull;  // FNV-1a
-        for (size_t i = 0; i < rgba.size(); i += 4)
-            for (size_t k = 0; k < 3; ++k) hash = (hash ^ rgba[i + k]) * 1099511628211ull;
-        std::printf("frame %016llx\n", static_cast<unsigned long long>(hash));
-        return GlDriver::endFrame();
-    }
-};
-
-class ListedClockDemo : public Demo {
-public:
-    explicit ListedClockDemo(std::vector<float> readings) : readings_(std::move(readings)) {}
-
-protected:
-    float clockSeconds() override {
-        if (next_ >= readings_.size()) {
-            std::printf("clock ran past the end\n");
-            std::fflush(stdout);
-            std::_Exit(4);
-        }
-        return readings_[next_++];
-    }
-    // The frame in which the last part fires is presented, as the studio
-    // presents it; the next pass ends the run.
-    void onFrame(float t, float partTime, int32_t part) override {
-        if (part == kLastPart && ++lastPartPasses == 1) return;
-        Demo::onFrame(t, partTime, part);
-    }
-    void shutdown() override {
-        std::printf("skipped %lld redrawn %lld\n", static_cast<long long>(hiddenPassesSkipped),
-                    static_cast<long long>(hiddenPassesRedrawn));
-        Demo::shutdown();
-    }
-
-private:
-    std::vector<float> readings_;
-    size_t next_ = 0;
-    int lastPartPasses = 0;
-};
-
-// The lines "frame ..." and "skipped N" of a run at 200x150.
-std::vector<std::string> presentedFrames(const std::vector<float>& readings, bool skipHiddenPixels) {
-    test::ChildResult child = test::runChild([&] {
-        ListedClockDemo demo(readings);
-        demo.skipHiddenPixels = skipHiddenPixels;
-        HashingDriver driver;
-        playWindowed(demo, driver, 200, 150);
-    });
-    EXPECT_TRUE(child.exited && child.status == 0) << child.output;
-    std::vector<std::string> lines;
-    std::istringstream in(child.output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("frame ", 0) == 0 || line.rfind("skipped ", 0) == 0) lines.push_back(line);
-    return lines;
 }
 
 }  // namespace
@@ -299,7 +240,7 @@ std::vector<float> everyPartReadings() {
         readings.push_back(update);
         readings.push_back(render);
     };
-    std::span<const PartTime> table = scriptPartTable();
+    const std::vector<ScriptPart>& table = test::authoredScript().parts;
     for (size_t i = 0; i + 1 < table.size(); ++i) {
         const float start = table[i].time, next = table[i + 1].time;
         if (start > 0.0f) frame(start - 0.001f, start);
@@ -316,10 +257,17 @@ std::vector<float> everyPartReadings() {
 
 TEST(DemoRun, SkippingTheHiddenPassChangesNoPresentedFrame) {
     test::TempDir dir;
-    linkData({});
+    test::linkData({});
     const std::vector<float> readings = everyPartReadings();
-    std::vector<std::string> drawn = presentedFrames(readings, false);
-    std::vector<std::string> skipped = presentedFrames(readings, true);
+    auto presented = [&](bool skipHiddenPixels) {
+        return test::presentedFrames([&] {
+            auto demo = std::make_unique<test::ListedClockDemo>(readings);
+            demo->skipHiddenPixels = skipHiddenPixels;
+            return demo;
+        });
+    };
+    std::vector<std::string> drawn = presented(false);
+    std::vector<std::string> skipped = presented(true);
     ASSERT_FALSE(drawn.empty());
     ASSERT_FALSE(skipped.empty());
     const std::string skippedCount = skipped.back();
@@ -403,10 +351,10 @@ private:
 
 // The presented frames' hashes; the third presented frame, the first
 // after the two loading frames, ends the child.
-class FirstFrameDriver : public HashingDriver {
+class FirstFrameDriver : public test::HashingDriver {
 public:
     bool endFrame() override {
-        bool go = HashingDriver::endFrame();
+        bool go = test::HashingDriver::endFrame();
         if (++presented_ == 3) {
             std::fflush(stdout);
             std::_Exit(0);
@@ -425,7 +373,7 @@ std::string firstFrame(float t, bool warmUp) {
         FirstFrameDemo demo(t);
         demo.warmUpRenderer = warmUp;
         FirstFrameDriver driver;
-        playWindowed(demo, driver, 200, 150);
+        test::playWindowed(demo, driver, 200, 150);
     });
     EXPECT_TRUE(child.exited && child.status == 0) << child.output;
     std::string lines;
@@ -448,7 +396,7 @@ std::string firstFrame(float t, bool warmUp) {
 // (part 0 draws nothing) and the first frame of the parts at 7 s to 80 s.
 TEST(DemoRun, TheWarmUpLeavesTheFirstFrameAsItWouldBeWithoutIt) {
     test::TempDir dir;
-    linkData({});
+    test::linkData({});
     for (float t : {3.0f, 7.0f, 30.0f, 45.2f, 56.0f, 80.0f}) {
         std::string warm = firstFrame(t, true);
         std::string cold = firstFrame(t, false);

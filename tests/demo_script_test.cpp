@@ -1,6 +1,8 @@
-// The demo's script and frame step, without a screen: the real Demo and its
-// real script, with every effect type registered under its standard name as
-// a recording stand-in, a plain 800x600 driver and a stand-in clock.
+// The demo's script and frame step, without a screen: the real Demo and the
+// production's script as authored (demo/script.txt), with every effect type
+// registered under its standard name as a recording stand-in, a plain
+// 800x600 driver and a stand-in clock. What the script holds is checked
+// against the production as it has always played.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include "demo/demo.h"
 #include "demo/standard_effects.h"
 #include "meshfx/camera_effect.h"
+#include "tests/support/authored_script.h"
 
 namespace {
 
@@ -71,6 +74,7 @@ protected:
         registerStandardEffects(standard);
         for (uint32_t i = 0; i < standard.count(); ++i)
             demo.registry.registerEffect(new RecordingFactory(standard.factory(i)->name));
+        demo.useScript(test::authoredScript());
         demo.buildPartTable();
         demo.preload();
         poolVector.assign(demo.pool.begin(), demo.pool.end());
@@ -88,6 +92,14 @@ protected:
         for (const Layer& l : demo.layers) out.push_back(indexOf(l.effect));
         return out;
     }
+    // The effect the script's slot holds now.
+    Effect* slot(const char* name) const {
+        const std::vector<std::string>& names = demo.script().slots;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) return i < demo.production.slots.size() ? demo.production.slots[i] : nullptr;
+        ADD_FAILURE() << "no slot " << name;
+        return nullptr;
+    }
     static std::vector<int> range(int first, int last) {
         std::vector<int> out;
         for (int i = first; i <= last; ++i) out.push_back(i);
@@ -101,34 +113,25 @@ protected:
     std::vector<Effect*> poolVector;
 };
 
-TEST(DemoScreenRect, TruncatedProductsOfTheDriverSize) {
-    Driver driver;
-    driver.width = 800;
-    driver.height = 600;
-    currentDriver = &driver;
+TEST(DemoScreenRect, TruncatedProductsOfTheScreenSize) {
     struct Case {
-        float a, b, c, d;
+        ScreenRect rect;
         const char* text;
     };
     const Case cases[] = {
-        {0, 1, 0, 1, "0 800 0 600"},
-        {0.028f, 0.1875f, 0.0375f, 0.25f, "22 150 22 150"},  // 22.4 and 22.5 truncate
-        {0, 0.5f, 0.5f, 1, "0 400 300 600"},                 // top-left quarter
-        {0.5f, 1, 0, 0.5f, "400 800 0 300"},                 // bottom-right quarter
-        {0.57f, 0.945f, 0.5f, 0.833f, "456 756 300 499"},
+        {{0, 1, 0, 1}, "0 800 0 600"},
+        {{0.028f, 0.1875f, 0.0375f, 0.25f}, "22 150 22 150"},  // 22.4 and 22.5 truncate
+        {{0, 0.5f, 0.5f, 1}, "0 400 300 600"},                 // top-left quarter
+        {{0.5f, 1, 0, 0.5f}, "400 800 0 300"},                 // bottom-right quarter
+        {{0.57f, 0.945f, 0.5f, 0.833f}, "456 756 300 499"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(screenRect(c.a, c.b, c.c, c.d), c.text);
-    // One buffer, overwritten by the next call.
-    const char* first = screenRect(0, 1, 0, 1);
-    const char* second = screenRect(0.5f, 1, 0, 0.5f);
-    EXPECT_EQ(first, second);
-    EXPECT_STREQ(first, "400 800 0 300");
-    currentDriver = nullptr;
-    EXPECT_STREQ(screenRect(0, 1, 0, 1), "0 0 0 0");
+    for (const Case& c : cases) EXPECT_EQ(screenRect(c.rect, 800, 600), c.text);
+    EXPECT_EQ(screenRect({0, 1, 0, 1}, 0, 0), "0 0 0 0");
 }
 
 TEST(DemoPartTable, ThePartsInTableOrderAtTheirFloatTimes) {
     ScriptedDemo demo;
+    demo.useScript(test::authoredScript());
     demo.buildPartTable();
     std::vector<std::pair<int32_t, float>> got;
     for (const PartTrigger& p : demo.partTable) {
@@ -196,11 +199,12 @@ TEST_F(DemoScript, PreloadCreatesTheScriptsEffectsInOrderAndAddsNothing) {
         EXPECT_EQ(rec(poolVector[size_t(c.index)]).type, c.type);
         EXPECT_EQ(rec(poolVector[size_t(c.index)]).parameters, c.parameters);
     }
-    // The members hold the last effects the preload walk remembered.
-    EXPECT_EQ(indexOf(demo.camera1), 101);
-    EXPECT_EQ(indexOf(demo.camera2), 8);
-    EXPECT_EQ(indexOf(demo.cubeA), 30);
-    EXPECT_EQ(indexOf(demo.cubeB), 61);
+    // The slots hold the last effects the preload walk named in them.
+    EXPECT_EQ(demo.script().slots, (std::vector<std::string>{"camera1", "camera2", "cube_a", "cube_b"}));
+    EXPECT_EQ(indexOf(slot("camera1")), 101);
+    EXPECT_EQ(indexOf(slot("camera2")), 8);
+    EXPECT_EQ(indexOf(slot("cube_a")), 30);
+    EXPECT_EQ(indexOf(slot("cube_b")), 61);
 }
 
 TEST_F(DemoScript, PartZeroFiresInTheFirstStepAndChangesNothing) {
@@ -264,9 +268,9 @@ TEST_F(DemoScript, AfterPartTwoTheLayersOfBothPartsAndOneTrackOnCameraTwo) {
     }
     ASSERT_EQ(demo.tracks.size(), 1u);
     const ParamTrack& track = demo.tracks.front();
-    EXPECT_EQ(track.effect, demo.camera2);
-    EXPECT_EQ(indexOf(demo.camera2), 8);  // set again by part 1 as it fired
-    EXPECT_EQ(indexOf(demo.camera1), 5);
+    EXPECT_EQ(track.effect, slot("camera2"));
+    EXPECT_EQ(indexOf(slot("camera2")), 8);  // set again by part 1 as it fired
+    EXPECT_EQ(indexOf(slot("camera1")), 5);
     EXPECT_EQ(track.paramId, 5);
     EXPECT_EQ(track.start, 10.0f);
     EXPECT_EQ(track.duration, 26.5f - 10.0f);
@@ -276,8 +280,8 @@ TEST_F(DemoScript, AfterPartTwoTheLayersOfBothPartsAndOneTrackOnCameraTwo) {
     EXPECT_EQ(sine->amplitude, -0.5f);
     EXPECT_EQ(sine->frequency, 5.0f);
     // The track ran in the same step: the curve's value at 0.
-    ASSERT_FALSE(rec(demo.camera2).params.empty());
-    EXPECT_EQ(rec(demo.camera2).params.back(), (std::pair<int32_t, float>{CameraEffect::kZoomParam, 0.5f}));
+    ASSERT_FALSE(rec(slot("camera2")).params.empty());
+    EXPECT_EQ(rec(slot("camera2")).params.back(), (std::pair<int32_t, float>{CameraEffect::kZoomParam, 0.5f}));
 }
 
 TEST_F(DemoScript, TitleTracksRunOnCameraOneUntilTheNextPart) {
@@ -397,15 +401,16 @@ TEST_F(DemoScript, ShutdownClearsTheRegistryAndAsksForNothing) {
     EXPECT_FALSE(os.quitRequested);
 }
 
-TEST(DemoFiles, EveryFileOnceMusicAndLoadingPictureFirst) {
-    const std::vector<std::string> files = productionFiles();
-    ASSERT_GE(files.size(), 3u);
+TEST(DemoFiles, EveryFileOnceMusicLoadingPictureAndScriptFirst) {
+    const std::vector<std::string> files = productionFiles(test::authoredScript());
+    ASSERT_GE(files.size(), 4u);
     EXPECT_EQ(files[0], "./data/qv3.mp3");
     EXPECT_EQ(files[1], "./data/loading.jpg");
-    EXPECT_EQ(files[2], "./data/etoile-donuts/bgmap.jpg");
+    EXPECT_EQ(files[2], "./data/script.txt");
+    EXPECT_EQ(files[3], "./data/etoile-donuts/bgmap.jpg");
     EXPECT_EQ(std::set<std::string>(files.begin(), files.end()).size(), files.size());
     const std::set<std::string> expected = {
-        "./data/qv3.mp3", "./data/loading.jpg", "./data/etoile-donuts/bgmap.jpg",
+        "./data/qv3.mp3", "./data/loading.jpg", "./data/script.txt", "./data/etoile-donuts/bgmap.jpg",
         "./data/etoile-donuts/camera_line_droit2.spl", "./data/etoile-donuts/camera_line_invert2.spl",
         "./data/etoile-donuts/etoile-donuts.3ds", "./data/text/logo.jpg", "./data/text/velmora.jpg",
         "./data/text/presents.jpg", "./data/text/demo.jpg", "./data/Hypercube/bgmap.jpg",

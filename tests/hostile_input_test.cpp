@@ -20,6 +20,7 @@
 #include "modules/spline_path.h"
 #include "platform/files.h"
 #include "tests/support/asset_bytes.h"
+#include "tests/support/authored_script.h"
 #include "tests/support/test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -284,9 +285,13 @@ TEST(HostileInput, WhatIsNoFileIsRefusedAtOnceByEveryReader) {
 // else, each kind in turn: every one is named broken with what it is.
 TEST(HostileInput, TheAssetCheckNamesWhatIsNoFile) {
     TempDir dir;
-    const std::vector<std::string> files = productionFiles();
+    // The script itself is whole: it names the rest.
+    const std::vector<std::string> files = productionFiles(authoredScript());
+    ASSERT_TRUE(platform::makeFolders("data"));
+    ASSERT_TRUE(platform::replaceFile(std::string(kScriptFile).substr(2), authoredScriptText()));
     std::vector<std::string> expected;
     for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i] == kScriptFile) continue;
         const NotAFile& kind = kNotFiles[i % std::size(kNotFiles)];
         const std::string path = files[i].substr(files[i].rfind("./", 0) == 0 ? 2 : 0);
         ASSERT_TRUE(platform::makeFolders(platform::parentFolder(path)));

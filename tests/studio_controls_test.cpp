@@ -109,8 +109,32 @@ TEST(StudioControls, ALoopHoldsItsPartAndFollowsJumps) {
     EXPECT_EQ(keys.onFrame(45.0).kind, Kind::None);
 }
 
+// The script read again moves the parts: a loop holds the part at the
+// same place in the table, wherever it now starts and ends.
+TEST(StudioControls, ALoopKeepsItsPlaceInTheTableWhenThePartsMove) {
+    StudioControls keys = controls();
+    keys.onKey(press(Key::L), 25.0);
+    ASSERT_TRUE(keys.looping);
+    ASSERT_EQ(keys.loopStart, 20.0);
+    keys.setParts({0.0, 10.0, 21.5, 30.0}, 40.0);  // its part starts later
+    EXPECT_TRUE(keys.looping);
+    EXPECT_EQ(keys.loopStart, 21.5);
+    EXPECT_EQ(keys.loopEnd, 30.0);
+    keys.setParts({0.0, 10.0, 21.5}, 35.0);  // the part after it is gone: to the end
+    EXPECT_EQ(keys.loopEnd, 35.0);
+    EXPECT_EQ(keys.onFrame(35.0).to, 21.5);
+    keys.setParts({0.0, 10.0}, 35.0);  // its part is gone
+    EXPECT_FALSE(keys.looping);
+    // Without a loop only the parts change: Page Down finds the new ones.
+    keys.setParts({0.0, 12.0}, 35.0);
+    EXPECT_EQ(keys.onKey(press(Key::PageDown), 1.0).to, 12.0);
+}
+
 TEST(StudioOptions, CommandLines) {
-    auto parse = [](std::vector<std::string> words, StudioOptions& options, std::string& error) {
+    // --part and --at are placed by the script's parts; the last ends it.
+    const ScriptReading script = readScript("part 0 at 0\npart 19 at 52.7\npart 33 at 832.5\n", "s", nullptr, nullptr);
+    ASSERT_TRUE(script.ok());
+    auto parse = [&](std::vector<std::string> words, StudioOptions& options, std::string& error) {
         words.insert(words.begin(), "quillon-studio");
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
@@ -119,7 +143,7 @@ TEST(StudioOptions, CommandLines) {
             error = "not read";
             return false;
         }
-        return parseStudioOptions(line, options, error);
+        return parseStudioOptions(line, options, error) && placeStudioStart(options, script.script, error);
     };
     struct Good {
         std::vector<std::string> words;
@@ -129,7 +153,7 @@ TEST(StudioOptions, CommandLines) {
         {{}, 0.0, 800, 600},
         {{"--at", "45"}, 45.0, 800, 600},
         {{"--at=0.25", "--size", "1024x576"}, 0.25, 1024, 576},
-        {{"--part", "19"}, double(scriptPartTime(19)), 800, 600},
+        {{"--part", "19"}, double(52.7f), 800, 600},
     };
     for (const Good& g : goods) {
         StudioOptions options;
@@ -140,7 +164,6 @@ TEST(StudioOptions, CommandLines) {
         EXPECT_EQ(options.width, g.width);
         EXPECT_EQ(options.height, g.height);
     }
-    ASSERT_GT(scriptPartTime(19), 0.0f);
 
     const std::vector<std::string> bads[] = {
         {"--at"},        {"--at", "-1"},          {"--at", "x"},        {"--at", "1e9"},

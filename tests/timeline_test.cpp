@@ -454,6 +454,7 @@ TEST_F(TimelineTest, RewindReleasesEverythingAndTheProductionBuildsAfresh) {
     state.gridSpinSeconds = 3.0;
     state.cardRenders = 4.0;
     state.random.state = 99;
+    state.slots = {timeline.pool.front()};
     state.skippedPass.pending = true;
     state.loads.viewportCopy.holder = state.loads.newCopyHolder();
 
@@ -462,6 +463,7 @@ TEST_F(TimelineTest, RewindReleasesEverythingAndTheProductionBuildsAfresh) {
     EXPECT_EQ(state.gridSpinSeconds, 0.0);
     EXPECT_EQ(state.cardRenders, 0.0);
     EXPECT_EQ(state.random.state, 1u);
+    EXPECT_TRUE(state.slots.empty());
     EXPECT_FALSE(state.skippedPass.pending);
     EXPECT_EQ(state.loads.viewportCopy.holder, 0u);
     EXPECT_EQ(effectsAlive, 0);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # quillon-assets check: on the generated data every file the production
 # reads is there and reads (exit 0); in a folder where one picture is
-# missing, one scene is cut short, one spline file is empty and the music
-# is shorter than the production, each is
-# named with what is wrong, the rest stay ok, and the exit status is 1.
+# missing, one scene is cut short, one spline file is empty, the music
+# is shorter than the production and the script has a typo, each is
+# named with what is wrong (the script's mistake by its line and column),
+# the rest stay ok, and the exit status is 1.
 set -euo pipefail
 tool="${QUILLON_BUILD_DIR:?}/quillon-assets"
 gen="$QUILLON_BUILD_DIR/quillon-datagen"
@@ -37,6 +38,9 @@ rm "$work/data/etoile-donuts/camera_line_invert2.spl"
 : >"$work/data/etoile-donuts/camera_line_invert2.spl"
 rm "$work/data/qv3.mp3"
 head -c 200000 "$source_dir/data/qv3.mp3" >"$work/data/qv3.mp3"
+rm "$work/data/script.txt"
+sed '0,/cube_b shrink/s//cube_b shrnk/' "$source_dir/demo/script.txt" >"$work/data/script.txt"
+typo_line=$(grep -n -m1 'cube_b shrnk' "$work/data/script.txt" | cut -d: -f1)
 
 status=0
 out=$(cd "$work" && "$tool" check) || status=$?
@@ -48,5 +52,8 @@ echo "$out" | grep -Eq '^  BROKEN +\./data/etoile-donuts/camera_line_invert2\.sp
   fail "the empty spline file is not named: $out"
 echo "$out" | grep -Eq '^  BROKEN +\./data/qv3\.mp3 +MP3, [0-9.]+ s: shorter than the production \('"$end"' s\)$' ||
   fail "the short music is not named: $out"
-echo "$out" | grep -q "^$count files: $((count - 4)) ok, 1 missing, 3 broken$" || fail "unexpected summary: $out"
+echo "$out" | grep -Eq '^  BROKEN +\./data/script\.txt +script, 1 mistake:$' || fail "the script's typo is not told: $out"
+echo "$out" | grep -qF "           data/script.txt:$typo_line:18: unknown parameter \"shrnk\" of kel_hypercube (did you mean \"shrink\"?)" ||
+  fail "the script's typo is not shown where it is: $out"
+echo "$out" | grep -q "^$count files: $((count - 5)) ok, 1 missing, 4 broken$" || fail "unexpected summary: $out"
 echo "quillon-assets check: ok"

@@ -1,11 +1,12 @@
 // quillon-assets check [DIR]: every file the production reads (the music,
-// the loading picture and the files the script names, from the script's
-// own table through productionFiles), looked for in the data folder (DIR's
-// data/, or DIR itself when it is one; by default the player's own choice:
-// ./data when it holds the music, else the installed production) and read
-// with the production's readers. One line per file, then a summary; exit
-// status 1 when any file is missing or does not read, or when there is no
-// data folder to check (said in one line on standard error).
+// the loading picture, the script and the files the script names, through
+// productionFiles), looked for in the data folder (DIR's data/, or DIR
+// itself when it is one; by default the player's own choice: ./data when it
+// holds the music, else the installed production) and read with the
+// production's readers. One line per file, the script's mistakes under its
+// line, then a summary; exit status 1 when any file is missing or does not
+// read, or when there is no data folder to check (said in one line on
+// standard error).
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "demo/demo.h"
+#include "demo/production_script.h"
 #include "demo/script.h"
+#include "demo/standard_effects.h"
 #include "kernel/places.h"
 #include "kernel/scan_text.h"
 #include "modules/Loader3DS/scene3ds.h"
@@ -90,6 +93,9 @@ Finding checkSpline(const std::string& path) {
     return Finding{Verdict::Ok, "spline paths, " + std::to_string(paths.size()) + " paths"};
 }
 
+// The production's end, by its script, for the music's length.
+double productionEnd = 0.0;
+
 Finding checkMusic(const std::string& path) {
     std::string why;
     std::FILE* file = platform::openFile(path, platform::OpenMode::Read, &why);
@@ -109,7 +115,7 @@ Finding checkMusic(const std::string& path) {
     if (frames == 0) return broken("the MP3 stream holds no sound");
     // The production's clock is the music: a shorter track ends in silence.
     const double seconds = double(frames) / Mp3Stream::kRate;
-    const double production = double(scriptPartTable().back().time);
+    const double production = productionEnd;
     char text[128];
     if (seconds < production) {
         std::snprintf(text, sizeof text, "MP3, %.1f s: shorter than the production (%.1f s)", seconds, production);
@@ -153,11 +159,28 @@ std::string dataFolder(const std::string& dir, std::string& error) {
         return platform::joinPath(base, "data") + "/";
     const size_t slash = base.find_last_of('/');
     bool holdsFiles = base.substr(slash == std::string::npos ? 0 : slash + 1) == "data";
-    for (const std::string& file : productionFiles())
+    for (const std::string& file : productionFiles(Script()))
         holdsFiles = holdsFiles || kindOf(platform::joinPath(base, inData(file))) != platform::FileKind::Missing;
     if (holdsFiles) return base == "/" ? base : base + "/";
     error = dir + ": holds no data/ folder and none of the production's files";
     return "";
+}
+
+Finding checkScript(const ScriptReading& reading, const std::string& path) {
+    if (!reading.errors.empty() && reading.errors[0].kind == ScriptError::Kind::Unreadable) {
+        Finding f = check(path);  // missing, or what stands in the way
+        if (f.verdict == Verdict::Ok) f = broken(reading.errors[0].message);
+        return f;
+    }
+    const size_t mistakes = size_t(reading.mistakes);
+    char text[128];
+    if (mistakes > 0) {
+        std::snprintf(text, sizeof text, "script, %zu mistake%s:", mistakes, mistakes == 1 ? "" : "s");
+        return broken(text);
+    }
+    std::snprintf(text, sizeof text, "script, %zu parts, %zu files", reading.script.parts.size(),
+                  reading.script.files().size());
+    return Finding{Verdict::Ok, text};
 }
 
 }  // namespace
@@ -183,7 +206,18 @@ int runCheck(const Operands& operands, const CommandLine& line) {
         return 1;
     }
 
-    const std::vector<std::string> files = productionFiles();
+    // The script says which files there are; its own mistakes are listed
+    // under its line (the files it names that are missing have lines of
+    // their own).
+    EffectRegistry registry;
+    registerStandardEffects(registry);
+    const ScriptReading script = readScriptIn(data, registry);
+    productionEnd = double(script.script.end());
+    std::vector<std::string> scriptLines;
+    for (size_t i = 0; i < script.errors.size(); ++i)
+        if (script.errors[i].kind == ScriptError::Kind::Script) scriptLines.push_back(script.errorText(i));
+    if (script.moreErrors > 0) scriptLines.push_back(std::to_string(script.moreErrors) + " more mistakes left out");
+    const std::vector<std::string> files = productionFiles(script.script);
     size_t width = 0;
     for (const std::string& file : files) width = std::max(width, file.size());
 
@@ -191,11 +225,13 @@ int runCheck(const Operands& operands, const CommandLine& line) {
     int missing = 0, broken = 0;
     for (const std::string& file : files) {
         const std::string path = data + inData(file);
-        Finding f = check(path);
+        Finding f = file == kScriptFile ? checkScript(script, path) : check(path);
         const char* word = f.verdict == Verdict::Ok ? "ok" : f.verdict == Verdict::Missing ? "MISSING" : "BROKEN";
         if (f.verdict == Verdict::Missing) ++missing;
         if (f.verdict == Verdict::Broken) ++broken;
         std::printf("  %-8s %-*s  %s\n", word, int(width), file.c_str(), f.detail.c_str());
+        if (file == kScriptFile)
+            for (const std::string& line : scriptLines) std::printf("           %s\n", line.c_str());
         std::fflush(stdout);
     }
     std::printf("%zu files: %zu ok, %d missing, %d broken\n", files.size(), files.size() - size_t(missing + broken),

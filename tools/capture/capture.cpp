@@ -29,9 +29,10 @@ std::string clockText(double seconds) {
 
 }  // namespace
 
-Capture::Capture(const CaptureOptions& options, CaptureSoundOutput& sound) : options_(options), sound_(sound) {
+Capture::Capture(const CaptureOptions& options, CaptureSoundOutput& sound, const Script& script)
+    : options_(options), sound_(sound) {
     if (options_.sheet) {
-        tiles_ = sheetTiles(scriptPartTable(), options_.every, options_.from, options_.to);
+        tiles_ = sheetTiles(script.parts, options_.every, options_.from, options_.to);
         limit_ = int64_t(tiles_.size());
     } else if (options_.single) limit_ = 1;
     else if (options_.to >= 0) limit_ = framesBefore(options_.to);
@@ -71,8 +72,8 @@ bool Capture::begin(std::string& error) {
 
 void Capture::setProductionEnd(double end) {
     if (end <= 0 || options_.sheet) return;  // a sheet's tiles all lie before the end
-    // Part 33 fires at the first frame at or past its time and ends the
-    // production before that frame is shown; one frame more than that is
+    // The last part fires at the first frame at or past its time and ends
+    // the production before that frame is shown; one frame more than that is
     // the bound should it not.
     int64_t shown = framesBefore(end);
     if (limit_ < 0 || limit_ > shown + 1) {

@@ -22,7 +22,8 @@
 
 class Capture {
 public:
-    Capture(const CaptureOptions& options, CaptureSoundOutput& sound);
+    // script: the production's, for a contact sheet's tiles.
+    Capture(const CaptureOptions& options, CaptureSoundOutput& sound, const Script& script);
 
     // Opens the sink. False with the reason in error.
     bool begin(std::string& error);

@@ -4,13 +4,15 @@
 // (CaptureDriver, an offscreen picture read back each frame) and the sound
 // output (CaptureSoundOutput, whose clock is the frame clock). The demo's
 // clock seam gives it t = from + i / fps, and the run's teardown completes
-// the file, however the run ended.
+// the file, however the run ended. The script is read once, before the
+// run: a contact sheet's tiles are its parts.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "demo/demo.h"
+#include "demo/production_script.h"
 #include "kernel/os.h"
 #include "kernel/places.h"
 #include "platform/files.h"
@@ -38,10 +40,16 @@ class CaptureDemo final : public Demo {
 public:
     explicit CaptureDemo(Capture& capture) : capture_(capture) {}
 
+    // The log and the box as the player has them, and the terminal too.
+    void reportScriptErrors(const ScriptReading& reading) override {
+        for (const std::string& line : scriptErrorLines(reading)) std::fprintf(stderr, "quillon-capture: %s\n", line.c_str());
+        Demo::reportScriptErrors(reading);
+    }
+
     ErrorCode init(Driver* d) override {
         registry.setFailureReport(&report_);
         ErrorCode r = Demo::init(d);
-        capture_.setProductionEnd(partStartTime(kLastPart));
+        capture_.setProductionEnd(script().end());
         // A capture that starts later starts where playing from 0 would be.
         seek(float(capture_.frameSeconds()));
         return r;
@@ -60,13 +68,17 @@ protected:
         if (Capture::stopRequested == SIGINT) how = "interrupted by SIGINT";
         else if (Capture::stopRequested == SIGTERM) how = "interrupted by SIGTERM";
         else if (capture_.stopping() || status != 0) how = "stopped by an error";
-        else if (currentPart == kLastPart) how = "the production ended at part 33";
+        else if (currentPart == script().lastPart()) {
+            ended_ = "the production ended at part " + std::to_string(currentPart);
+            how = ended_.c_str();
+        }
         capture_.finish(status, how);
     }
 
 private:
     Capture& capture_;
     CaptureReport report_;
+    std::string ended_;
 };
 
 void onStopSignal(int signal) {
@@ -80,7 +92,7 @@ void onStopSignal(int signal) {
 
 // The capture's run: its status (the sink's and the production's), or 1
 // when it could not start.
-int runCapture(const CaptureOptions& options) {
+int runCapture(const CaptureOptions& options, ScriptReading& script) {
     // The window layer's offscreen video: a real GL context, no window on
     // any screen, with or without a display.
     platform::setEnvironmentValue("SDL_VIDEODRIVER", "offscreen");
@@ -91,9 +103,15 @@ int runCapture(const CaptureOptions& options) {
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
 
+    if (!script.errors.empty() && script.errors[0].kind == ScriptError::Kind::Unreadable) {
+        logPrintf("%s\r\n", script.errorText(0).c_str());
+        std::fprintf(stderr, "quillon-capture: %s\n", script.errorText(0).c_str());
+        return 1;
+    }
+
     static CaptureSoundOutput sound(options.from, options.fps);
     platform::setSoundOutput(&sound);
-    static Capture capture(options, sound);
+    static Capture capture(options, sound, script.script);
     std::string error;
     if (!capture.begin(error)) {
         std::fprintf(stderr, "quillon-capture: %s\n", error.c_str());
@@ -102,6 +120,8 @@ int runCapture(const CaptureOptions& options) {
 
     Os os;
     CaptureDemo demo(capture);
+    demo.reportScriptErrors(script);
+    demo.useScript(std::move(script.script));
     CaptureDriver driver(capture, options.width, options.height);
     const ErrorCode r = os.runWith(demo, driver);
     // The run's teardown has completed the file; finish gives its status.
@@ -131,5 +151,8 @@ int main(int argc, char** argv) {
     }
     if (!places.folder.empty() && !platform::isAbsolutePath(options.output) && !started.empty())
         options.output = platform::joinPath(started, options.output);
-    return endWithLogPlace("quillon-capture", runCapture(options));
+    // The script says where the production ends.
+    ScriptReading script = readProductionScript();
+    if (!checkCaptureRange(options, script.script, error)) return line.usageError(error);
+    return endWithLogPlace("quillon-capture", runCapture(options, script));
 }

@@ -88,15 +88,6 @@ bool parseOptions(const CommandLine& line, CaptureOptions& o, std::string& error
         error = "no output: give -o FILE.png, -o FOLDER/, -o VIDEO.mp4 or --sheet SHEET.png";
         return false;
     }
-    // Nothing is drawn at or past the production's end (its last part).
-    const double end = double(scriptPartTime(kLastPart));
-    if ((at || from) && o.from >= end) {
-        char text[160];
-        std::snprintf(text, sizeof text, "%s %g is past the production's end at %.1f s", at ? "--at" : "--from",
-                      o.from, end);
-        error = text;
-        return false;
-    }
     if (every && !o.sheet) {
         error = "--every sets the step of a contact sheet: it goes with --sheet";
         return false;
@@ -145,6 +136,18 @@ bool parseOptions(const CommandLine& line, CaptureOptions& o, std::string& error
         return false;
     }
     return true;
+}
+
+bool checkCaptureRange(const CaptureOptions& options, const Script& script, std::string& error) {
+    // Nothing is drawn at or past the production's end (its last part); a
+    // script with no parts has no end to check.
+    const double end = double(script.end());
+    if (script.empty() || options.from < end) return true;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %g is past the production's end at %.1f s",
+                  options.single ? "--at" : "--from", options.from, end);
+    error = text;
+    return false;
 }
 
 void printUsage(std::FILE* out) {

@@ -5,6 +5,8 @@
 
 #include "kernel/command_line.h"
 
+class Script;
+
 struct CaptureOptions {
     bool single = false;   // --at: one frame to one picture
     double from = 0.0;     // seconds on the production's clock
@@ -28,7 +30,11 @@ extern const OptionSpec kCaptureOptions[10];
 // error (a usage error). The output's kind is told from its name: an
 // existing folder or a name ending in '/' is a folder, a name ending in
 // .png one picture, a video's extension (videoFormat) a video; any other
-// name is refused, as is a time at or past the production's end.
+// name is refused.
 bool parseOptions(const CommandLine& line, CaptureOptions& options, std::string& error);
+
+// False with a usage error when the capture would start at or past the
+// script's end (its last part), where nothing is drawn.
+bool checkCaptureRange(const CaptureOptions& options, const Script& script, std::string& error);
 
 void printUsage(std::FILE* out);

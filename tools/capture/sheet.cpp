@@ -9,7 +9,7 @@
 #include "tools/common/bitmap_font.h"
 #include "tools/common/png_file.h"
 
-std::vector<SheetTile> sheetTiles(std::span<const PartTime> table, double every, double from, double to) {
+std::vector<SheetTile> sheetTiles(std::span<const ScriptPart> table, double every, double from, double to) {
     std::vector<SheetTile> tiles;
     if (table.empty()) return tiles;
     double end = table.back().time;

@@ -22,7 +22,7 @@ struct SheetTile {
 
 // table: the production's parts in ascending time; the last one ends it.
 // every <= 0: a tile per part. to < 0: up to the production's end.
-std::vector<SheetTile> sheetTiles(std::span<const PartTime> table, double every, double from, double to);
+std::vector<SheetTile> sheetTiles(std::span<const ScriptPart> table, double every, double from, double to);
 
 // Collects the frames (one per tile, in order) and writes the sheet to path
 // when finished: the tiles in rows, each with its label below it.

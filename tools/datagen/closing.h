@@ -5,16 +5,17 @@
 // is the one home of their lengths; music.cpp, scenes.cpp and the tests ask
 // it for the times.
 //
-// Times come from the script (demo/script.h): the music of the closing
+// Times come from the authored script (tools/datagen/authored_script.h):
+// the music of the closing
 // starts with part kClosingMusicPart, and the camera that flies the
 // journey is the one the last part creating it with kJourneyPath starts.
 #pragma once
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <string>
 
-#include "demo/script.h"
+#include "tools/datagen/authored_script.h"
 
 namespace datagen {
 
@@ -48,7 +49,9 @@ inline constexpr size_t kClimaxSection = 5;
 
 // A part's start as the script's table has it, rounded to the millisecond:
 // the decimal times the parts were written with.
-inline double scriptSeconds(int32_t part) { return std::round(double(scriptPartTime(part)) * 1000.0) / 1000.0; }
+inline double scriptSeconds(int32_t part) {
+    return std::round(double(authoredScript().partTime(part)) * 1000.0) / 1000.0;
+}
 
 // Where section i starts, in seconds of the production.
 inline double closingSectionStart(size_t i) {
@@ -65,10 +68,10 @@ struct JourneyFlight {
 };
 inline JourneyFlight closingFlight() {
     JourneyFlight flight;
-    for (const ScriptPart& part : scriptParts())
+    for (const ScriptPart& part : authoredScript().parts)
         for (const ScriptStep& step : part.steps)
-            if (step.kind == ScriptStep::Kind::Effect && step.layer == LayerKind::Progress && step.parameters &&
-                std::strcmp(step.name, "set_camera") == 0 && std::strstr(step.parameters, kJourneyPath))
+            if (step.kind == ScriptStep::Kind::Effect && step.layer == LayerKind::Progress && !step.hasRect &&
+                sameName(step.effect, "set_camera") && step.parameters.find(kJourneyPath) != std::string::npos)
                 flight = {scriptSeconds(part.part), scriptSeconds(part.endPart)};
     return flight;
 }

@@ -3,17 +3,17 @@
 // quillon-datagen --icons <icon folder>
 //
 // Writes the production's assets into the data folder (normally ./data):
-// pictures and text plates, the two 3DS scenes, the camera paths and the
-// music. The music, by far the longest stage, runs on a second thread beside
-// the others. --no-music leaves the music out, --music-seconds writes a
+// the script (the authored demo/script.txt, compiled in), pictures and text
+// plates, the two 3DS scenes, the camera paths and the music. The music, by
+// far the longest stage, runs on a second thread beside the others. --no-music leaves the music out, --music-seconds writes a
 // shorter track; both are for quick checks. A file a maker changed since
 // the generator wrote it is kept (tools/datagen/data_folder.h); --force
 // writes every file. Exit status 0 when every file was written or kept.
 //
-// --list prints the production's files (the script's productionFiles, one
-// a line, relative to the data folder), --flashes the start times of the
-// parts that flash, where the music has its hits, and --end the time the
-// production ends (its last part's start), which the music must reach: the
+// --list prints the production's files (productionFiles of the authored
+// script, one a line, relative to the data folder), --flashes the start
+// times of the parts that flash, where the music has its hits, and --end the
+// time the production ends (its last part's start), which the music must reach: the
 // Makefile and the tests ask the script through these instead of keeping
 // copies. --greetings prints each greetings plate's file, the times its
 // part starts and ends, and its names, one plate a line, for the tests that
@@ -31,8 +31,8 @@
 #include <string>
 #include <thread>
 
-#include "demo/script.h"
 #include "kernel/command_line.h"
+#include "tools/datagen/authored_script.h"
 #include "tools/datagen/data_folder.h"
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/icon.h"
@@ -47,9 +47,9 @@ void printUsage(std::FILE* out) {
                  "       quillon-datagen --list | --flashes | --end | --greetings\n"
                  "       quillon-datagen --icons DIR\n"
                  "\n"
-                 "Writes every file of the production into DIR (normally ./data): pictures and\n"
-                 "title plates, the 3DS scenes, the camera paths and the music. Two runs write\n"
-                 "the same bytes.\n"
+                 "Writes every file of the production into DIR (normally ./data): the script,\n"
+                 "pictures and title plates, the 3DS scenes, the camera paths and the music.\n"
+                 "Two runs write the same bytes.\n"
                  "\n"
                  "A file that differs from what quillon-datagen last wrote there is a maker's\n"
                  "edit: it is kept, and a line on stderr says so. What was written is recorded\n"
@@ -81,7 +81,7 @@ const OptionSpec kOptions[] = {
 // The production's files relative to the data folder.
 std::vector<std::string> dataFiles() {
     std::vector<std::string> files;
-    for (const std::string& file : productionFiles())
+    for (const std::string& file : productionFiles(datagen::authoredScript()))
         if (file.rfind(kDataPrefix, 0) == 0) files.push_back(file.substr(std::strlen(kDataPrefix)));
     return files;
 }
@@ -93,11 +93,12 @@ struct Span {
 };
 
 Span partShowing(const std::string& file) {
-    for (const ScriptPart& part : scriptParts())
+    const Script& script = datagen::authoredScript();
+    for (const ScriptPart& part : script.parts)
         for (const ScriptStep& step : part.steps)
-            if (step.kind == ScriptStep::Kind::Effect && step.parameters &&
-                std::strstr(step.parameters, (kDataPrefix + file).c_str()))
-                return {scriptPartTime(part.part), scriptPartTime(part.endPart)};
+            if (step.kind == ScriptStep::Kind::Effect && !step.hasRect &&
+                step.parameters.find(kDataPrefix + file) != std::string::npos)
+                return {script.partTime(part.part), script.partTime(part.endPart)};
     return {};
 }
 
@@ -118,11 +119,12 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (a.name == "--flashes") {
-            for (int32_t part : flashingParts()) std::printf("%g\n", double(scriptPartTime(part)));
+            const Script& script = authoredScript();
+            for (int32_t part : script.flashingParts()) std::printf("%g\n", double(script.partTime(part)));
             return 0;
         }
         if (a.name == "--end") {
-            std::printf("%g\n", double(scriptPartTable().back().time));
+            std::printf("%g\n", double(authoredScript().end()));
             return 0;
         }
         if (a.name == "--greetings") {
@@ -183,6 +185,8 @@ int main(int argc, char** argv) {
             musicOk = generateMusic(dir, seconds);
             musicDone = true;
         });
+    const std::string_view script = authoredScriptText();
+    bool scriptOk = writeBytes(dir + "/script.txt", std::vector<uint8_t>(script.begin(), script.end()));
     bool picturesOk = generatePictures(dir);
     bool scenesOk = generateScenes(dir);
     while (!musicDone) {
@@ -192,5 +196,5 @@ int main(int argc, char** argv) {
     if (musicThread.joinable()) musicThread.join();
     writeThrough(nullptr);
     bool recordOk = folder.finish();
-    return picturesOk && scenesOk && musicOk && recordOk ? 0 : 1;
+    return scriptOk && picturesOk && scenesOk && musicOk && recordOk ? 0 : 1;
 }

@@ -2,8 +2,8 @@
 // with libmp3lame (44.1 kHz, joint stereo, 128 kbit/s, with the encoder's
 // info frame so decoders trim its start-up delay and the clock lines up).
 //
-// It is composed to the script's part table (demo/script.h), read from the
-// script itself, so moving a part moves its music: a hit (kick, crash and a
+// It is composed to the script's part table, read from the authored script
+// itself (tools/datagen/authored_script.h), so moving a part moves its music: a hit (kick, crash and a
 // chord stab) starts exactly at every part that flashes; the title cards
 // each get a phrase of the lead; the hypercube parts pulse four to the
 // floor; the greetings groove plays one bar per card, the spacing of those
@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "demo/script.h"
+#include "tools/datagen/authored_script.h"
 #include "tools/datagen/closing.h"
 #include "tools/datagen/datagen.h"
 
@@ -31,6 +31,8 @@ namespace {
 constexpr int kRate = 44100;
 
 double partAt(int32_t part) { return scriptSeconds(part); }
+// The part that ends the production.
+int32_t lastPart() { return authoredScript().lastPart(); }
 
 float midiHz(int note) { return 440.0f * std::pow(2.0f, float(note - 69) / 12.0f); }
 
@@ -658,7 +660,7 @@ void compose(Song& s) {
     const double grooveStart = partAt(19);
     const double bar = std::round((partAt(20) - partAt(19)) * 1000.0) / 1000.0;  // the greetings spacing
     std::vector<double> anchors{0.0};
-    for (int32_t part : flashingParts()) anchors.push_back(partAt(part));
+    for (int32_t part : authoredScript().flashingParts()) anchors.push_back(partAt(part));
     anchors.push_back(outroStart);
     std::vector<double> beats = beatGrid(anchors, 0.5, bar / 4.0, grooveStart + 0.01);
     auto beatsIn = [&](double a, double b) {
@@ -819,7 +821,7 @@ void compose(Song& s) {
     s.stab(part29, {57, 64, 69, 71, 76}, 0.25f, 0.7f);
     s.pad(part29, 2.0, {57, 64, 71, 72}, 0.06f);
 
-    if (s.length() > s.index(outroStart)) closing(s, outroStart, std::min(partAt(kLastPart), double(s.length()) / kRate));
+    if (s.length() > s.index(outroStart)) closing(s, outroStart, std::min(partAt(lastPart()), double(s.length()) / kRate));
 }
 
 bool encodeMp3(const std::string& path, const std::vector<int16_t>& pcm) {
@@ -864,13 +866,13 @@ bool encodeMp3(const std::string& path, const std::vector<int16_t>& pcm) {
 
 }  // namespace
 
-double trackSeconds() { return partAt(kLastPart) + 1.0; }
+double trackSeconds() { return partAt(lastPart()) + 1.0; }
 
 bool generateMusic(const std::string& dir, double seconds) {
     Song song(seconds);
     compose(song);
     // Silent from the last part on: the production ends there.
-    double fadeEnd = std::min(seconds, partAt(kLastPart)), fadeStart = std::max(partAt(30), fadeEnd - 20.0);
+    double fadeEnd = std::min(seconds, partAt(lastPart())), fadeStart = std::max(partAt(30), fadeEnd - 20.0);
     std::vector<int16_t> pcm = song.finish(seconds >= trackSeconds() ? fadeStart : seconds, fadeEnd);
     return encodeMp3(dir + "/qv3.mp3", pcm);
 }

@@ -12,9 +12,17 @@ namespace {
 constexpr double kEndMargin = 0.05;
 }  // namespace
 
-StudioControls::StudioControls(std::vector<double> partStarts, double end) : starts_(std::move(partStarts)), end_(end) {
+StudioControls::StudioControls(std::vector<double> partStarts, double end) { setParts(std::move(partStarts), end); }
+
+void StudioControls::setParts(std::vector<double> partStarts, double end) {
+    const size_t place = size_t(std::lower_bound(starts_.begin(), starts_.end(), loopStart) - starts_.begin());
+    starts_ = std::move(partStarts);
     std::sort(starts_.begin(), starts_.end());
     starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
+    end_ = end;
+    if (!looping) return;
+    if (place < starts_.size()) loopAround(starts_[place]);
+    else looping = false;  // the part it held is gone
 }
 
 double StudioControls::partStartAt(double now) const {

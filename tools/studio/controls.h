@@ -34,6 +34,10 @@ public:
     // before it).
     StudioControls(std::vector<double> partStarts, double end);
 
+    // The parts as the script now has them. A loop holds the part at the
+    // same place in the table as before, wherever it now starts.
+    void setParts(std::vector<double> partStarts, double end);
+
     StudioAction onKey(const platform::Message& message, double now);
     // Called every frame: the jump back to the loop's start once the loop's
     // end is reached, else None.
@@ -54,5 +58,5 @@ private:
     void loopAround(double t);
 
     std::vector<double> starts_;  // sorted, distinct
-    double end_;
+    double end_ = 0.0;
 };

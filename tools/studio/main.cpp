@@ -6,7 +6,11 @@
 //
 // A jump forward seeks the timeline; a jump back builds the production
 // afresh (the pool reloaded from data/, the production's state as at
-// loading) and seeks forward from 0.
+// loading) and seeks forward from 0. A file saved under data/ does the
+// same at the time playing, with the script read again: a script that
+// reads well takes the place of the one playing, parts, times and all; one
+// with mistakes leaves the last good one playing and shows its first
+// mistake at the top of the window (every one in the log).
 //
 // Nothing stops it for a box: a file that does not load leaves its effects
 // out, is said once on stderr (and in the log) and stays on the overlay
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "demo/demo.h"
+#include "demo/production_script.h"
 #include "fx/texture_effects.h"
 #include "gl/gl_driver.h"
 #include "kernel/os.h"
@@ -142,9 +147,7 @@ public:
         registry.setFailureReport(&report_);
         ErrorCode r = Demo::init(d);
         takeBrokenFiles();
-        std::vector<double> starts;
-        for (const PartTrigger& entry : partTable) starts.push_back(entry.time);
-        controls_ = new StudioControls(starts, double(partStartTime(kLastPart)));
+        controls_ = new StudioControls(partStarts(), double(script().end()));
         if (startAt_ > 0) jumpTo(startAt_);
         if (!dataWatch_.open("data")) logPrintf("STUDIO> data/ cannot be watched: R reloads it\r\n");
         driver_.beforePresenting = [this] {
@@ -153,10 +156,25 @@ public:
             if (controls_->overlay)
                 lines.push_back({overlayText(now(), currentPart, driver_.fps, driver_.frameMs, controls_->paused,
                                              controls_->looping)});
+            // The script's mistake shows whether the status line does or not.
+            if (!scriptMistake_.empty()) lines.push_back({scriptMistake_, true});
             for (const BrokenFile& file : broken_) lines.push_back({brokenFileText(file), true});
             drawOverlay(layoutOverlay(lines, driver_.width, driver_.height), driver_.width, driver_.height);
         };
         return r;
+    }
+
+    // Every mistake in the log and on stderr; the first that keeps the
+    // script from playing stays on the overlay until a reading has none.
+    // (A file the script names that is missing is the effects' to report.)
+    void reportScriptErrors(const ScriptReading& reading) override {
+        for (const std::string& line : scriptErrorLines(reading)) {
+            logPrintf("%s\r\n", line.c_str());
+            std::fprintf(stderr, "quillon-studio: %s\n", line.c_str());
+        }
+        scriptMistake_.clear();
+        for (size_t i = 0; i < reading.errors.size() && scriptMistake_.empty(); ++i)
+            if (reading.errors[i].kind != ScriptError::Kind::MissingFile) scriptMistake_ = reading.errorText(i);
     }
 
     ~StudioDemo() override { delete controls_; }
@@ -178,7 +196,7 @@ public:
             // A saved file under data/ comes back in place once the writes
             // have settled (an editor may write a file in several steps).
             if (dataWatch_.changed()) dataChangedAt_ = platform::monotonicSeconds();
-            if (dataChangedAt_ > 0 && platform::monotonicSeconds() - dataChangedAt_ > kSettle) {
+            if (dataChangedAt_ > 0 && platform::monotonicSeconds() - dataChangedAt_ > kDataSettle) {
                 dataChangedAt_ = 0.0;
                 logInfo("STUDIO> data/ changed: reloading\r\n");
                 reload();
@@ -196,9 +214,9 @@ public:
         Demo::render();
     }
 
-    // Part 33 ends the player; the studio holds its last frame, paused.
+    // The last part ends the player; the studio holds its frame, paused.
     void onFrame(float, float, int32_t part) override {
-        if (part == kLastPart && controls_ && !controls_->paused) {
+        if (!script().empty() && part == script().lastPart() && controls_ && !controls_->paused) {
             controls_->paused = true;
             pauseMusic();
         }
@@ -215,7 +233,7 @@ private:
             case StudioAction::Kind::Pause: pauseMusic(); break;
             case StudioAction::Kind::Resume:
                 // Past the end there is nothing to resume: from the start.
-                if (currentPart == kLastPart) jumpTo(0.0);
+                if (!script().empty() && currentPart == script().lastPart()) jumpTo(0.0);
                 music->seek(music->timeMs());
                 if (music->play() != Ok) requestQuit(1);  // after the music's box
                 break;
@@ -223,13 +241,36 @@ private:
         }
     }
 
-    // The production built again where it is.
-    void reload() {
-        rebuild();
-        seek(float(music->timeMs()) * 0.001f);
+    std::vector<double> partStarts() const {
+        std::vector<double> starts;
+        for (const PartTrigger& entry : partTable) starts.push_back(entry.time);
+        return starts;
     }
 
-    static constexpr double kSettle = 0.3;  // seconds a new window size is kept before it is followed
+    // The script and the files read again, the production built again
+    // where it is: at the same music time, paused or playing as it was,
+    // a loop on the part at the same place in the table.
+    void reload() {
+        ScriptReading reading = readProductionScript();
+        reportScriptErrors(reading);
+        if (reading.playable()) {
+            logInfo("STUDIO> %s read: %zu parts\r\n", reading.file.c_str(), reading.script.parts.size());
+            rebuild(&reading.script);
+        } else {
+            logPrintf("STUDIO> %s has mistakes: the last script that read well plays on\r\n", reading.file.c_str());
+            rebuild(nullptr);
+        }
+        const double t = now();
+        if (controls_->looping && (t < controls_->loopStart || t >= controls_->loopEnd)) seekBoth(controls_->loopStart);
+        else seek(float(t));
+        logInfo("STUDIO> at %.3f s, part %d\r\n", double(clock()), int(currentPart));
+    }
+
+    // The window's size is followed once it has settled, a change under
+    // data/ after a shorter while (an editor may write a file in steps, but
+    // a save should show at once).
+    static constexpr double kSettle = 0.3;
+    static constexpr double kDataSettle = 0.1;
 
     void pauseMusic() {
         const int32_t ms = music->timeMs();
@@ -237,21 +278,30 @@ private:
         music->seek(ms);
     }
 
-    // The timeline and the music at `seconds`, to the millisecond the music
-    // clock will read there.
     void jumpTo(double seconds) {
-        const int32_t ms = int32_t(std::lround(seconds * 1000.0));
-        const float t = float(ms) * 0.001f;
-        if (t < clock()) rebuild();
-        seek(t);
-        music->seek(ms);
-        logInfo("STUDIO> at %.3f s, part %d\r\n", double(t), int(currentPart));
+        seekBoth(seconds);
+        logInfo("STUDIO> at %.3f s, part %d\r\n", double(clock()), int(currentPart));
     }
 
-    // The production as loading leaves it, from the files as they are now.
-    void rebuild() {
+    // The timeline and the music at `seconds`, to the millisecond the music
+    // clock will read there.
+    void seekBoth(double seconds) {
+        const int32_t ms = int32_t(std::lround(seconds * 1000.0));
+        const float t = float(ms) * 0.001f;
+        if (t < clock()) rebuild(nullptr);
+        seek(t);
+        music->seek(ms);
+    }
+
+    // The production as loading leaves it, from the files as they are now,
+    // playing next (when given) in place of the script that played.
+    void rebuild(Script* next) {
         rewind();
-        camera1 = camera2 = cubeA = cubeB = nullptr;
+        if (next) {
+            useScript(std::move(*next));
+            buildPartTable();
+            controls_->setParts(partStarts(), double(script().end()));
+        }
         preload();
         takeBrokenFiles();
     }
@@ -294,14 +344,17 @@ private:
     StudioControls* controls_ = nullptr;
     platform::FolderWatch dataWatch_;
     double dataChangedAt_ = 0.0;  // when data/ last changed; 0 once reloaded
+    std::string scriptMistake_;   // the first of the script last read, or ""
 };
 
 // The run, until Escape, a quit signal or a fatal failure ends it: its
 // status, or 1 when it could not start.
-int studio(const StudioOptions& options) {
+int studio(const StudioOptions& options, ScriptReading& script) {
     Os os;
     StudioDriver driver(options.width, options.height);
     StudioDemo demo(driver, options.at);
+    demo.reportScriptErrors(script);
+    demo.useScript(std::move(script.script));
     const ErrorCode r = os.runWith(demo, driver);
     if (r == Ok) return os.exitStatus;
     // Only the window and its OpenGL context can fail to start.
@@ -325,9 +378,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillon-studio: %s\n", places.problem.c_str());
         return 1;
     }
+    // The script first: --part means its parts. One that cannot be read
+    // plays nothing until it can.
+    ScriptReading script = readProductionScript();
+    if (!placeStudioStart(options, script.script, error)) return line.usageError(error);
     // Ctrl-C, SIGTERM and SIGHUP end the run as Escape does.
     platform::catchQuitSignals();
     // What would stop the studio with a box is said on the terminal.
     platform::showBoxesOnTerminal();
-    return endWithLogPlace("quillon-studio", studio(options));
+    return endWithLogPlace("quillon-studio", studio(options, script));
 }

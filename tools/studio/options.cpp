@@ -32,24 +32,15 @@ bool parseStudioOptions(const CommandLine& line, StudioOptions& options, std::st
                 error = std::string("--at wants seconds from 0 on, not '") + value + "'";
                 return false;
             }
-            const double end = double(scriptPartTime(kLastPart));
-            if (seconds >= end) {
-                char text[120];
-                std::snprintf(text, sizeof text, "--at %s is past the production's end at %.1f s", value, end);
-                error = text;
-                return false;
-            }
             options.at = seconds;
             placed = true;
         } else if (a.name == "--part") {
-            const double n = numberValue(a.value).value_or(0.5);
-            const bool whole = n == std::floor(n) && std::fabs(n) < 1e6;
-            const float start = whole ? scriptPartTime(int32_t(n)) : -1.0f;
-            if (start < 0 || int32_t(n) == kLastPart) {
+            const double n = numberValue(a.value).value_or(-1.0);
+            if (n != std::floor(n) || n < 0 || n >= 1e6) {
                 error = std::string("--part wants the number of a part in the production, not '") + value + "'";
                 return false;
             }
-            options.at = double(start);
+            options.part = int32_t(n);
             placed = true;
         } else {
             int w = 0, h = 0;
@@ -60,6 +51,27 @@ bool parseStudioOptions(const CommandLine& line, StudioOptions& options, std::st
             options.width = w;
             options.height = h;
         }
+    }
+    return true;
+}
+
+bool placeStudioStart(StudioOptions& options, const Script& script, std::string& error) {
+    if (options.part >= 0) {
+        const float start = script.partTime(options.part);
+        // The last part ends the production: there is nothing to show from it.
+        if (start < 0 || options.part == script.lastPart()) {
+            error = "--part wants the number of a part in the production, not '" + std::to_string(options.part) + "'";
+            return false;
+        }
+        options.at = double(start);
+        return true;
+    }
+    const double end = double(script.end());
+    if (!script.empty() && options.at >= end) {
+        char text[120];
+        std::snprintf(text, sizeof text, "--at %g is past the production's end at %.1f s", options.at, end);
+        error = text;
+        return false;
     }
     return true;
 }
@@ -89,9 +101,12 @@ void printStudioUsage(std::FILE* out) {
         "  L               loop the part playing (again: stop looping)\n"
         "  Tab             show or hide a line with the time, the part, the frames\n"
         "                  per second and the milliseconds a frame's work takes\n"
-        "  R               reload every picture, 3DS scene and spline path from data/\n"
-        "                  and go on at the same time; saving a file under data/\n"
-        "                  does the same by itself\n"
+        "  R               read the script and every picture, 3DS scene and spline\n"
+        "                  path from data/ again and go on at the same time (a file\n"
+        "                  that fails is logged); saving a file under data/ does the\n"
+        "                  same by itself. A script with mistakes shows the first at\n"
+        "                  the top of the window and every one in the log, and the\n"
+        "                  last script that read well plays on\n"
         "  Escape          quit\n"
         "\n"
         "After every jump the music plays from the new time. A jump back builds the\n"
