@@ -95,6 +95,24 @@ int main(int argc, char** argv) {
     put("fuzz_tga", "rle24.tga", tga(10, 24, 2, 2, Bytes("\x82\x10\x20\x30\x00\x40\x50\x60", 8)));
     put("fuzz_tga", "rle32.tga", tga(10, 32, 3, 2, Bytes("\x01\x01\x02\x03\x04\x05\x06\x07\x08\x83\x09\x0a\x0b\x0c", 14)));
 
+    // The production's script, and small ones with a mistake of each kind.
+    std::string script;
+    if (FILE* f = std::fopen(QUILLON_SOURCE_DIR "/demo/script.txt", "rb")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF) script += char(c);
+        std::fclose(f);
+    }
+    put("fuzz_script", "production.txt", script);
+    put("fuzz_script", "small.txt",
+        "part 0 at 0\npart 1 at 1.5 until part 2\n  set_viewport screen(left 0, right 0.5, bottom 0, top 1)\n"
+        "  kel_hypercube \"3F0000FF 2F007F3F 6F00005F 10.0 2.75 1\" progress as cube\n"
+        "  track cube shrink sine(offset 0.5, amplitude 0.5, frequency 2) for 4\n"
+        "part 2 at 3 # the end\n  fx_blacksmousse \"2\"\n");
+    put("fuzz_script", "mistakes.txt",
+        "  bg_zclear\npart 1 at 2\npart 0 at 1\npart 1 at 3 until part 9\n  kel_hypercub \"x\" as c\n"
+        "  track c shrnk sin(1, 2) for -1\n  track d zoom linear(from 1, to 2) until part 1\n"
+        "  set_viewport screen(top_lft)\n  bg_texture \"./data/none.jpg\n  Kel_text \"./data/a.jpg\" progres\r\n");
+
     std::string dir = root + "/fuzz_jpeg";
     mkdir(dir.c_str(), 0755);
     writeJpeg(dir + "/rb.jpg", 2, 2, {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255});

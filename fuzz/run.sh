@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time from our own seeds.
+# Runs every fuzz target (every asset reader's and the script's) for a
+# bounded time from our own seeds.
 #   fuzz/run.sh BUILD_DIR SECONDS [MAX_LEN] [TIMEOUT] [KEEP]
 # SECONDS per target; inputs up to MAX_LEN bytes (65536); an input that
 # takes longer than TIMEOUT seconds (10) fails the run like a crash, so a
@@ -26,7 +27,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 grow=()
 [ "$max_len" -gt 65536 ] && grow=(-len_control=0)
 failed=()
-for target in fuzz_3ds fuzz_spline_text fuzz_spline_binary fuzz_bmp fuzz_tga fuzz_jpeg fuzz_settings fuzz_scan_text; do
+for target in fuzz_3ds fuzz_spline_text fuzz_spline_binary fuzz_bmp fuzz_tga fuzz_jpeg fuzz_settings fuzz_scan_text fuzz_script; do
   corpus="$here/corpus-run/$target"
   kept="$here/seeds/$target"
   mkdir -p "$corpus" "$kept"
