@@ -426,6 +426,34 @@ TEST_F(CaptureTest, CommandLine) {
         << late.output;
 }
 
+// A script with a mistake: the capture tells it by line and column on the
+// terminal and in the log, shows no box, and captures what the rest plays.
+TEST_F(CaptureTest, AScriptMistakeIsToldWithoutABoxAndTheRestIsCaptured) {
+    const fs::path data = fs::path(test::sourceDir()) / "data";
+    fs::remove("data");
+    fs::create_directory("data");
+    for (const fs::directory_entry& entry : fs::directory_iterator(data))
+        if (entry.path().filename() != "script.txt") fs::create_symlink(entry.path(), "data" / entry.path().filename());
+    std::string text = test::readFile(test::sourceDir() + "/demo/script.txt");
+    const size_t typo = text.find("cube_b shrink");
+    ASSERT_NE(typo, std::string::npos);
+    text.replace(typo, 13, "cube_b shrnk");
+    std::FILE* out = std::fopen("data/script.txt", "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    const int line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(typo), '\n'));
+
+    test::ChildResult r = capture({"--at", "30", "--size", "64x48", "-o", "typo.png"});
+    ASSERT_TRUE(r.exited && r.status == 0) << r.output;
+    EXPECT_TRUE(fs::exists("typo.png"));
+    const std::string message = "data/script.txt:" + std::to_string(line) +
+                                ":18: unknown parameter \"shrnk\" of kel_hypercube (did you mean \"shrink\"?)";
+    EXPECT_NE(r.output.find("quillon-capture: " + message + "\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Script Error"), std::string::npos) << r.output;
+    EXPECT_NE(test::readFile("log.txt").find(message), std::string::npos);
+}
+
 // The contact sheet: parts 0 to 2 (--to 12 keeps those whose middles lie
 // before it) in two rows of two tiles, each tile the frame at the middle of
 // its part, as --at draws it, with a label band below holding light text.

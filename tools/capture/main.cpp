@@ -40,10 +40,13 @@ class CaptureDemo final : public Demo {
 public:
     explicit CaptureDemo(Capture& capture) : capture_(capture) {}
 
-    // The log and the box as the player has them, and the terminal too.
+    // Every mistake in the log and on the terminal; never a box, which
+    // would stop a capture nobody watches.
     void reportScriptErrors(const ScriptReading& reading) override {
-        for (const std::string& line : scriptErrorLines(reading)) std::fprintf(stderr, "quillon-capture: %s\n", line.c_str());
-        Demo::reportScriptErrors(reading);
+        for (const std::string& line : scriptErrorLines(reading)) {
+            logPrintf("%s\r\n", line.c_str());
+            std::fprintf(stderr, "quillon-capture: %s\n", line.c_str());
+        }
     }
 
     ErrorCode init(Driver* d) override {
