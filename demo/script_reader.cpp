@@ -572,12 +572,23 @@ private:
         return nullptr;
     }
 
+    bool anyPartNamed(int32_t number) const {
+        for (const PendingPart& part : parts_)
+            if (part.part.part == number) return true;
+        return false;
+    }
+
     void checkAcrossLines() {
         // The part a heading's layers last until: itself or a later one.
-        for (PendingPart& part : parts_) {
+        // From the last part back, so that a part left out takes with it
+        // the earlier parts that last until it.
+        for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) {
+            PendingPart& part = *it;
             if (part.broken || part.untilPart < 0) continue;
             const PendingPart* until = partNamed(part.untilPart);
-            if (!until) {
+            if (!until && anyPartNamed(part.untilPart)) {
+                part.broken = true;  // the part it names has its own mistake reported
+            } else if (!until) {
                 report(ScriptError::Kind::Script, part.part.line, part.untilColumn,
                        "no part " + std::to_string(part.untilPart) + " in the script");
                 part.broken = true;

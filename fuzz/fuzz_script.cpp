@@ -3,6 +3,7 @@
 // answers. What the reader hands on must hold whatever the text: parts in
 // the order they play, layers ending at a part of the table, tracks on
 // slots that exist and lasting some time, every mistake with a place.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -10,13 +11,14 @@
 #include "demo/screen_rect.h"
 #include "demo/standard_effects.h"
 
-namespace {
-
-void require(bool holds) {
-    if (!holds) std::abort();
-}
-
-}  // namespace
+// A broken promise names its line before the crash.
+#define require(holds)                                                              \
+    do {                                                                            \
+        if (!(holds)) {                                                             \
+            std::fprintf(stderr, "fuzz_script.cpp:%d: %s does not hold\n", __LINE__, #holds); \
+            std::abort();                                                           \
+        }                                                                           \
+    } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static EffectRegistry* registry = [] {

@@ -202,6 +202,20 @@ TEST(ScriptReader, EveryMistakeOfAFileInItsOrder) {
     EXPECT_TRUE(read("part 0 at 0\n    bg_texture \"./data/gone.jpg\"\n").playable());
 }
 
+// A part left out for its own mistake takes with it the parts that last
+// until it, told once: every part kept ends at a part kept.
+TEST(ScriptReader, APartLeftOutTakesThePartsThatLastUntilIt) {
+    const ScriptReading reading = read(
+        "part 0 at 0 until part 2\n"  // 1: until a part left out
+        "part 1 at 1 until part 2\n"  // 2: the same
+        "part 2 at 2 until part 9\n"  // 3: no part 9
+        "part 3 at 3\n");             // 4
+    EXPECT_EQ(messages(reading), std::vector<std::string>{"s.txt:3:24: no part 9 in the script"});
+    ASSERT_EQ(reading.script.parts.size(), 1u);
+    EXPECT_EQ(reading.script.parts[0].part, 3);
+    EXPECT_EQ(reading.script.parts[0].endPart, 3);
+}
+
 TEST(ScriptReader, HardLimits) {
     // Past the size a script may have, nothing is read.
     const ScriptReading big = read(std::string(kMaxScriptBytes + 1, '#'));
