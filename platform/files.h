@@ -87,6 +87,10 @@ bool renameFile(const std::string& from, const std::string& to);
 // it cannot be read.
 std::vector<std::string> listFolder(const std::string& folder);
 
+// True when stream is an interactive terminal (a console on Windows), where
+// a program may redraw a progress line; false for a file or a pipe.
+bool isTerminal(std::FILE* stream);
+
 // Path arithmetic, no file system access.
 bool isAbsolutePath(const std::string& path);
 // "a" + "b" -> "a/b"; an empty folder gives name alone.

@@ -218,6 +218,8 @@ bool makeFolders(const std::string& path) {
 
 bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+bool isTerminal(std::FILE* stream) { return stream && isatty(fileno(stream)); }
+
 bool renameFile(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
 
 std::vector<std::string> listFolder(const std::string& folder) {

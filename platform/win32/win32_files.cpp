@@ -322,6 +322,13 @@ bool makeFolders(const std::string& path) {
     return fileStatus(path).kind == FileKind::Folder;
 }
 
+bool isTerminal(std::FILE* stream) {
+    if (!stream) return false;
+    auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
+}
+
 bool removeFile(const std::string& path) {
     if (DeleteFileW(wideText(path).c_str())) return true;
     failWithLastError();

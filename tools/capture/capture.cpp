@@ -1,14 +1,13 @@
 // The capture's frame clock, its sink, the progress line and the ending.
 #include "tools/capture/capture.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "kernel/error.h"
+#include "platform/files.h"
 
 volatile std::sig_atomic_t Capture::stopRequested = 0;
 
@@ -37,7 +36,7 @@ Capture::Capture(const CaptureOptions& options, CaptureSoundOutput& sound, const
     } else if (options_.single) limit_ = 1;
     else if (options_.to >= 0) limit_ = framesBefore(options_.to);
     expected_ = limit_;
-    terminal_ = !options_.quiet && isatty(STDERR_FILENO);
+    terminal_ = !options_.quiet && platform::isTerminal(stderr);
 }
 
 double Capture::timeOf(int64_t i) const {

@@ -19,7 +19,6 @@
 //
 // Main thread only, apart from the writer threads inside VideoSink.
 #pragma once
-#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>

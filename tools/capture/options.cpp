@@ -1,12 +1,11 @@
 // Reading and explaining quillon-capture's command line.
 #include "tools/capture/options.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cstring>
 
 #include "demo/script.h"
+#include "platform/files.h"
 #include "tools/capture/frame_sink.h"
 
 namespace {
@@ -119,8 +118,7 @@ bool parseOptions(const CommandLine& line, CaptureOptions& o, std::string& error
         error = "--to must come after --from";
         return false;
     }
-    struct stat info {};
-    o.folder = o.output.back() == '/' || (stat(o.output.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+    o.folder = o.output.back() == '/' || platform::fileStatus(o.output).kind == platform::FileKind::Folder;
     o.picture = !o.folder && endsWith(o.output, ".png");
     o.single = at;
     if (o.picture && !at) {

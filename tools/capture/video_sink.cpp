@@ -1,9 +1,5 @@
 // VideoSink: frames and sound through the ffmpeg program into one file.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -14,18 +10,19 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "tools/capture/frame_sink.h"
 
-extern char** environ;
 
 namespace {
 
-// Feeds one pipe from a queue on a thread of its own. push waits while more
-// than the limit is queued, so a slow encoder holds the renderer back
-// instead of filling the memory.
+// Feeds one of the encoder's inputs from a queue on a thread of its own.
+// push waits while more than the limit is queued, so a slow encoder holds
+// the renderer back instead of filling the memory.
 class PipeWriter {
 public:
-    PipeWriter(int fd, size_t limitBytes) : fd_(fd), limit_(limitBytes), thread_([this] { run(); }) {}
+    PipeWriter(platform::FedProgram* program, int input, size_t limitBytes)
+        : program_(program), input_(input), limit_(limitBytes), thread_([this] { run(); }) {}
     ~PipeWriter() { close(); }
 
     // False once a write has failed (the reader went away).
@@ -48,22 +45,24 @@ public:
         ready_.notify_one();
     }
 
-    // release, then waits for the thread and closes the pipe. False when
-    // some of it could not be written.
+    // release, then waits for the thread, which closes the input when it
+    // ends. False when some of it could not be written.
     bool close() {
         release();
         if (thread_.joinable()) thread_.join();
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
         return !failed_;
     }
 
-    int error() const { return errno_; }
-
 private:
+    // Each input is closed by its own thread once written out: on Windows a
+    // close waits until the program has read the input to its end, which
+    // it may do only after the other input has ended.
     void run() {
+        write();
+        platform::closeProgramInput(program_, input_);
+    }
+
+    void write() {
         for (;;) {
             std::vector<uint8_t> bytes;
             {
@@ -73,7 +72,7 @@ private:
                 bytes = std::move(queue_.front());
                 queue_.pop_front();
             }
-            bool ok = writeAll(bytes);
+            bool ok = platform::writeToProgram(program_, input_, bytes.data(), bytes.size());
             std::lock_guard<std::mutex> lock(mutex_);
             queued_ -= bytes.size();
             if (!ok) {
@@ -86,21 +85,8 @@ private:
         }
     }
 
-    bool writeAll(const std::vector<uint8_t>& bytes) {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                errno_ = errno;
-                return false;
-            }
-            done += size_t(n);
-        }
-        return true;
-    }
-
-    int fd_;
+    platform::FedProgram* program_;
+    int input_;
     size_t limit_;
     std::mutex mutex_;
     std::condition_variable ready_, room_;
@@ -108,7 +94,6 @@ private:
     size_t queued_ = 0;
     bool closing_ = false;
     bool failed_ = false;
-    int errno_ = 0;
     std::thread thread_;  // last: starts once the rest is set up
 };
 
@@ -163,28 +148,11 @@ public:
 
     bool begin(std::string& error) override {
         if (!canWrite(path_, true, error)) return false;
-        int video[2], sound[2];
-        if (pipe2(video, O_CLOEXEC) != 0) {
-            error = std::string("pipe: ") + std::strerror(errno);
+        std::vector<std::string> inputs;
+        child_ = platform::prepareFedProgram(2, inputs, &error);
+        if (!child_) {
             platform::removeFile(partPath());
             return false;
-        }
-        if (pipe2(sound, O_CLOEXEC) != 0) {
-            platform::removeFile(partPath());
-            error = std::string("pipe: ") + std::strerror(errno);
-            ::close(video[0]);
-            ::close(video[1]);
-            return false;
-        }
-
-        // The read ends move above the descriptors the child is given, so
-        // that each dup2 below really copies (and drops close-on-exec).
-        for (int* fd : {&video[0], &sound[0]}) {
-            int high = fcntl(*fd, F_DUPFD_CLOEXEC, 10);
-            if (high >= 0) {
-                ::close(*fd);
-                *fd = high;
-            }
         }
 
         std::string size = std::to_string(format_.width) + "x" + std::to_string(format_.height);
@@ -195,10 +163,10 @@ public:
             // so ffmpeg never sits reading one pipe to learn about it.
             "-probesize", "32", "-analyzeduration", "0",
             "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate", rateText(format_.fps),
-            "-i", "pipe:0",
+            "-i", inputs[0],
             "-probesize", "32", "-analyzeduration", "0",
             "-f", "s16le", "-ar", std::to_string(format_.sampleRate), "-ac", std::to_string(format_.channels),
-            "-i", "pipe:3",
+            "-i", inputs[1],
             "-map", "0:v:0", "-map", "1:a:0",
             // 4:2:0 wants even sizes: an odd edge gets one black line.
             "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2",
@@ -211,38 +179,25 @@ public:
         // The container is named: the file being written is not yet called by its extension.
         args.insert(args.end(), {"-f", videoFormat(path_), partPath()});
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, video[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, sound[0], 3);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
         // A group of its own: the terminal's Ctrl-C is the capture's to
         // handle; ffmpeg ends when its inputs do.
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int r = posix_spawnp(&child_, "ffmpeg", &actions, &attributes, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        ::close(video[0]);
-        ::close(sound[0]);
-        if (r != 0) {
-            ::close(video[1]);
-            ::close(sound[1]);
-            child_ = -1;
+        bool missing = false;
+        std::string why;
+        if (!platform::startFedProgram(child_, args, &why, &missing)) {
+            platform::endFedProgram(child_);
+            child_ = nullptr;
             platform::removeFile(partPath());
-            error = std::string("cannot start ffmpeg: ") + std::strerror(r) +
-                    " (tools/install-deps.sh installs it)";
+            error = missing ? "video output needs the ffmpeg program, which is not on the search path (PATH): "
+                              "install it there (tools/install-deps.sh does on Debian), or write PNG pictures "
+                              "instead (-o frames/ or -o frame.png)"
+                            : "cannot start ffmpeg: " + why;
             return false;
         }
         size_t frameBytes = size_t(format_.width) * size_t(format_.height) * 3;
         // Two seconds of frames in flight at most, and never less than a few.
         size_t videoLimit = std::max(frameBytes * 4, size_t(frameBytes * std::min(format_.fps * 2.0, 240.0)));
-        video_ = std::make_unique<PipeWriter>(video[1], std::min(videoLimit, size_t(512) << 20));
-        sound_ = std::make_unique<PipeWriter>(sound[1], size_t(64) << 20);
+        video_ = std::make_unique<PipeWriter>(child_, 0, std::min(videoLimit, size_t(512) << 20));
+        sound_ = std::make_unique<PipeWriter>(child_, 1, size_t(64) << 20);
         started_ = true;
         return true;
     }
@@ -276,16 +231,12 @@ public:
         if (sound_) sound_->release();
         if (video_ && !video_->close()) ok = false;
         if (sound_ && !sound_->close()) ok = false;
-        if (child_ > 0) {
-            int status = 0;
-            while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-            }
-            child_ = -1;
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (child_) {
+            int status = platform::endFedProgram(child_);
+            child_ = nullptr;
+            if (status != 0) {
                 ok = false;
-                finishError_ = "ffmpeg failed making " + path_ + " (status " +
-                               std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) +
-                               ")";
+                finishError_ = "ffmpeg failed making " + path_ + " (status " + std::to_string(status) + ")";
             }
         }
         if (!ok && finishError_.empty()) finishError_ = "the encoder did not take every frame of " + path_;
@@ -311,7 +262,7 @@ private:
     std::string path_;
     SinkFormat format_;
     bool started_ = false;  // ffmpeg writes partPath()
-    pid_t child_ = -1;
+    platform::FedProgram* child_ = nullptr;
     std::unique_ptr<PipeWriter> video_, sound_;
     bool finished_ = false;
     bool finishOk_ = true;
