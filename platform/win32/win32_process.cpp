@@ -117,14 +117,17 @@ void playVideo(const std::string& file) {
 
 // Each input is the server end of a named pipe, opened for overlapped I/O so
 // that waiting for the program to open it or read from it also ends when
-// the program does.
+// the program does. Each waits for its reader from the start: a program
+// that opens the pipe before anything is written then reads as from any
+// pipe, rather than finding it at its end.
 struct FedProgram {
     struct Input {
         HANDLE pipe = INVALID_HANDLE_VALUE;
         HANDLE event = nullptr;  // the overlapped operations' own
+        OVERLAPPED connect{};    // the wait for the reader, pending until it opens the pipe
         bool connected = false;
     };
-    std::vector<Input> inputs;
+    std::vector<Input> inputs;  // never reallocated: each connect's OVERLAPPED stays put
     HANDLE process = nullptr;
 };
 
@@ -143,21 +146,17 @@ std::string systemMessage(DWORD code) {
     return message;
 }
 
-// Completes an overlapped operation on an input that started with result
-// started: waits for it, or for the program's end, which cancels it. True
-// when it succeeded, with *bytes done; false with the system's error set.
-bool completeIo(FedProgram* program, FedProgram::Input& input, OVERLAPPED& overlapped, BOOL started, DWORD* bytes) {
+// Waits for an overlapped operation on an input to complete, or for the
+// program's end, which cancels it. True when it succeeded, with *bytes
+// done; false with the system's error set.
+bool awaitIo(FedProgram* program, FedProgram::Input& input, OVERLAPPED& overlapped, DWORD* bytes) {
     DWORD done = 0;
-    if (!started) {
-        DWORD error = GetLastError();
-        if (error != ERROR_IO_PENDING) return false;
-        HANDLE waits[2] = {overlapped.hEvent, program->process};
-        if (WaitForMultipleObjects(program->process ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-            CancelIoEx(input.pipe, &overlapped);
-            if (!GetOverlappedResult(input.pipe, &overlapped, &done, TRUE)) {
-                SetLastError(ERROR_BROKEN_PIPE);
-                return false;
-            }
+    HANDLE waits[2] = {overlapped.hEvent, program->process};
+    if (WaitForMultipleObjects(program->process ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        CancelIoEx(input.pipe, &overlapped);
+        if (!GetOverlappedResult(input.pipe, &overlapped, &done, TRUE)) {
+            SetLastError(ERROR_BROKEN_PIPE);
+            return false;
         }
     }
     if (!GetOverlappedResult(input.pipe, &overlapped, &done, TRUE)) return false;
@@ -165,14 +164,10 @@ bool completeIo(FedProgram* program, FedProgram::Input& input, OVERLAPPED& overl
     return true;
 }
 
-// Waits until the program has opened the input.
+// Waits until the program has opened the input (or has ended).
 bool connectInput(FedProgram* program, FedProgram::Input& input) {
     if (input.connected) return true;
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = input.event;
-    BOOL started = ConnectNamedPipe(input.pipe, &overlapped);
-    if (!started && GetLastError() == ERROR_PIPE_CONNECTED) started = TRUE;
-    if (!completeIo(program, input, overlapped, started, nullptr)) return false;
+    if (!awaitIo(program, input, input.connect, nullptr)) return false;
     input.connected = true;
     return true;
 }
@@ -183,6 +178,11 @@ void closeInput(FedProgram* program, FedProgram::Input& input) {
     // not opened yet would be gone when it comes to open it, and closing an
     // end it has not read would take the rest with it.
     if (program->process && connectInput(program, input)) FlushFileBuffers(input.pipe);
+    if (!input.connected) {  // the wait for a reader ends before its OVERLAPPED goes
+        DWORD ignored = 0;
+        CancelIoEx(input.pipe, &input.connect);
+        GetOverlappedResult(input.pipe, &input.connect, &ignored, TRUE);
+    }
     CloseHandle(input.pipe);
     input.pipe = INVALID_HANDLE_VALUE;
 }
@@ -191,6 +191,7 @@ void closeInput(FedProgram* program, FedProgram::Input& input) {
 
 FedProgram* prepareFedProgram(int count, std::vector<std::string>& names, std::string* why) {
     auto* program = new FedProgram;
+    program->inputs.reserve(size_t(std::max(count, 0)));
     names.clear();
     for (int i = 0; i < count; ++i) {
         std::string name = "\\\\.\\pipe\\quillon-" + std::to_string(GetCurrentProcessId()) + "-" +
@@ -208,6 +209,13 @@ FedProgram* prepareFedProgram(int count, std::vector<std::string>& names, std::s
             return nullptr;
         }
         program->inputs.push_back(input);
+        FedProgram::Input& in = program->inputs.back();
+        in.connect.hEvent = in.event;
+        if (ConnectNamedPipe(in.pipe, &in.connect) || GetLastError() != ERROR_IO_PENDING) {
+            if (why) *why = "named pipe " + name + ": " + systemMessage(GetLastError());
+            endFedProgram(program);
+            return nullptr;
+        }
         names.push_back(name);
     }
     return program;
@@ -264,8 +272,8 @@ bool writeToProgram(FedProgram* program, int input, const void* bytes, size_t si
         overlapped.hEvent = in.event;
         DWORD chunk = DWORD(std::min<size_t>(size - done, 1 << 20));
         DWORD written = 0;
-        BOOL started = WriteFile(in.pipe, at + done, chunk, nullptr, &overlapped);
-        if (!completeIo(program, in, overlapped, started, &written) || written == 0) {
+        bool ok = WriteFile(in.pipe, at + done, chunk, nullptr, &overlapped) || GetLastError() == ERROR_IO_PENDING;
+        if (!ok || !awaitIo(program, in, overlapped, &written) || written == 0) {
             if (why) *why = systemMessage(GetLastError());
             return false;
         }

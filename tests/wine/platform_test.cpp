@@ -15,6 +15,7 @@
 #include "platform/dialog.h"
 #include "platform/dialog_readback.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -145,6 +146,30 @@ TEST_F(Files, AReadAtAnOffsetLeavesTheStreamWhereItWas) {
     ASSERT_EQ(std::fread(next, 1, 2, f), 2u);
     EXPECT_STREQ(next, "23");
     std::fclose(f);
+}
+
+// The capture's encoder when it is missing, and when it ends without
+// reading what it is fed: neither may leave the writer waiting for ever.
+TEST(FedProgram, AMissingProgramIsToldAndOneThatEndsUnreadStopsTheWrites) {
+    std::vector<std::string> inputs;
+    std::string why;
+    platform::FedProgram* p = platform::prepareFedProgram(2, inputs, &why);
+    ASSERT_NE(p, nullptr) << why;
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_EQ(inputs[0].rfind("\\\\.\\pipe\\quillon-", 0), 0u) << inputs[0];
+    EXPECT_NE(inputs[0], inputs[1]);
+    bool missing = false;
+    EXPECT_FALSE(platform::startFedProgram(p, {"no-such-encoder", "-i", inputs[0]}, &why, &missing));
+    EXPECT_TRUE(missing);
+    EXPECT_NE(why.find("no-such-encoder is not on the search path"), std::string::npos) << why;
+    EXPECT_EQ(platform::endFedProgram(p), -1);
+
+    p = platform::prepareFedProgram(2, inputs, &why);
+    ASSERT_NE(p, nullptr) << why;
+    ASSERT_TRUE(platform::startFedProgram(p, {"cmd", "/c", "exit 3"}, &why, &missing)) << why;
+    std::vector<char> bytes(1 << 20, 'x');
+    EXPECT_FALSE(platform::writeToProgram(p, 0, bytes.data(), bytes.size(), &why));
+    EXPECT_EQ(platform::endFedProgram(p), 3);
 }
 
 TEST(Paths, WindowsPathsAndTheProgramsOwnAlike) {

@@ -9,6 +9,9 @@
 #   win PROGRAM ARGS...      runs PROGRAM of the Windows build under Wine,
 #                            in the foreground; its exit status is the program's
 #   win_path FILE            the Windows name of a Linux path (Z:\...)
+#   need_production          fails when the checkout has no data/ (make data)
+#   run_folder               makes $work/run holding data/ (a link to the
+#                            checkout's) and goes there
 #
 # Wine says nothing of its own (WINEDEBUG=-all) and never offers to install
 # its .NET or HTML engines. At exit the prefix's Wine processes end (its
@@ -18,6 +21,8 @@
 
 source_dir=${QUILLON_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 windows_build=${QUILLON_WINDOWS_BUILD:-$source_dir/build/windows}
+# The Linux build the Windows one sits in (make windows: build/windows).
+linux_build=${QUILLON_LINUX_BUILD:-$(dirname "$windows_build")}
 wine64=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 . "$source_dir/tests/support/setup_dialog.sh"
@@ -53,6 +58,26 @@ win() {
   local program=$1
   shift
   "$wine64" "$windows_build/$program" "$@"
+}
+
+need_production() {
+  [ -f "$source_dir/data/qv3.mp3" ] || fail "no production in $source_dir/data: make data makes it"
+}
+
+run_folder() {
+  mkdir -p "$work/run"
+  ln -s "$source_dir/data" "$work/run/data"
+  cd "$work/run"
+}
+
+need_production() {
+  [ -f "$source_dir/data/qv3.mp3" ] || fail "no production in $source_dir/data: make data makes it"
+}
+
+run_folder() {
+  mkdir -p "$work/run"
+  ln -s "$source_dir/data" "$work/run/data"
+  cd "$work/run"
 }
 
 win_path() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
