@@ -16,6 +16,15 @@
 #pragma once
 #include <cstdint>
 
+// The formats are checked as the standard C library reads them (%zu,
+// %lld): the Windows build's printf family is the standard one, which
+// GCC's "printf" there would check as the system's older one.
+#ifdef __MINGW32__
+#define QUILLON_PRINTF gnu_printf
+#else
+#define QUILLON_PRINTF printf
+#endif
+
 enum ErrorCode : int32_t {
     Ok = 0,
     Failed = 1,
@@ -37,7 +46,7 @@ void setErrorText(const char* message);
 // Replaces the custom message with a formatted one of at most 511
 // characters. Returns the characters written, or -1 when the text was cut or
 // could not be allocated (the custom message is then null).
-int setErrorTextf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int setErrorTextf(const char* format, ...) __attribute__((format(QUILLON_PRINTF, 1, 2)));
 
 // The last file an asset reader gave up on and its own reason, kept so that
 // the report of a failed effect can name the file on the line after its own
@@ -56,12 +65,12 @@ void clearFileFailure();
 // feed without its carriage return gets one: the log's lines all end in
 // CR LF. Returns the formatter's count, or its negative result (nothing is
 // written then).
-int logPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int logPrintf(const char* format, ...) __attribute__((format(QUILLON_PRINTF, 1, 2)));
 
 // The same for a message that only informs ("playing the production
 // installed in ..."): it goes to log.txt and the memory log, but the sink
 // is not asked to show it, and it does not make the log worth showing.
-int logInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int logInfo(const char* format, ...) __attribute__((format(QUILLON_PRINTF, 1, 2)));
 
 // Whether the memory log holds a message other than informational ones.
 bool logWorthShowing();

@@ -58,7 +58,7 @@ long remainingBytes(FILE* file) {
     return end < here ? -1 : end - here;
 }
 
-void note(SplineReadReport& r, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void note(SplineReadReport& r, const char* format, ...) __attribute__((format(QUILLON_PRINTF, 2, 3)));
 void note(SplineReadReport& r, const char* format, ...) {
     char text[256];
     va_list args;

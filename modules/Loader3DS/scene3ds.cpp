@@ -145,7 +145,7 @@ public:
     std::string failure;
 
 private:
-    bool fail(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    bool fail(const char* format, ...) __attribute__((format(QUILLON_PRINTF, 2, 3))) {
         char text[256];
         va_list args;
         va_start(args, format);
