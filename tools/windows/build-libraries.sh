@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries the Windows programs link, from Debian's source
 # packages at the versions Debian ships to this machine (the same versions
-# the Linux build uses): SDL2, libjpeg-turbo, mpg123 and libepoxy, as static
-# libraries. zlib comes built, from Debian's libz-mingw-w64-dev.
+# the Linux build uses): SDL2, libjpeg-turbo, mpg123, libepoxy and libpng,
+# as static libraries. zlib comes built, from Debian's libz-mingw-w64-dev.
 #
 # Each is kept in the cache, outside the clone, under its source package and
 # version (~/.cache/quillon/windows/libsdl2-2.26.5+dfsg-1/), so a second run
-# costs nothing; a new Debian version, or a change to this script or to the
-# compilers of the toolchain file, builds it again. Prints the prefixes, ":"-separated, on
+# costs nothing; a new Debian version, or a change to how this script
+# fetches and builds that library or to the compilers of the toolchain
+# file, builds it again (a library added leaves the others be). Prints the prefixes, ":"-separated, on
 # stdout; what it does goes to stderr, each build's output to a log beside it.
 #
 #   tools/windows/build-libraries.sh [JOBS]
@@ -19,10 +20,14 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 cache=${QUILLON_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillon/windows}
 jobs=${1:-$(nproc)}
 host=x86_64-w64-mingw32
-# What the libraries are built with: this script and the toolchain file's
-# system and tools (not its search paths, which are for our own build).
-recipe=$( (cat "$0"; grep -E '^set\(CMAKE_(SYSTEM_|C_COMPILER|CXX_COMPILER|RC_COMPILER|AR|RANLIB)' "$toolchain") |
-  sha256sum | cut -c1-16)
+# What a library is built with: the toolchain file's system and tools (not
+# its search paths, which are for our own build), and this script's
+# functions that fetch and build it (recipe BUILD_FUNCTION, once they are
+# defined).
+recipe() {
+  (declare -f fetch_source cmake_build "$1"; grep -E '^set\(CMAKE_(SYSTEM_|C_COMPILER|CXX_COMPILER|RC_COMPILER|AR|RANLIB)' "$toolchain") |
+    sha256sum | cut -c1-16
+}
 
 say() { echo "tools/windows: $*" >&2; }
 
@@ -46,17 +51,22 @@ fetch_source() {
   local work
   work=$(mktemp -d "$cache/fetch.XXXXXX")
   (cd "$work" && apt-get source --download-only "$spec") >>"$log" 2>&1 || true
-  local dsc
+  local dsc complete=1 f
   dsc=$(ls "$work"/*.dsc 2>/dev/null | head -n1 || true)
   if [ -z "$dsc" ]; then
-    rm -rf "$work"
-    say "apt-get source $spec found nothing (see $log): is the deb-src entry there? (tools/windows/install-packages.sh adds it)"
-    return 1
+    # Without its description, the package's upstream tarball alone will do.
+    if ! ls "$work"/*.orig.tar.* >/dev/null 2>&1; then
+      rm -rf "$work"
+      say "apt-get source $spec found nothing (see $log): is the deb-src entry there? (tools/windows/install-packages.sh adds it)"
+      return 1
+    fi
+    complete=0
+    echo "missing from the archive: the .dsc" >>"$log"
+  else
+    for f in $(awk '/^Files:/ { on = 1; next } /^[^ ]/ { on = 0 } on { print $3 }' "$dsc"); do
+      [ -f "$work/$f" ] || { complete=0; echo "missing from the archive: $f" >>"$log"; }
+    done
   fi
-  local complete=1 f
-  for f in $(awk '/^Files:/ { on = 1; next } /^[^ ]/ { on = 0 } on { print $3 }' "$dsc"); do
-    [ -f "$work/$f" ] || { complete=0; echo "missing from the archive: $f" >>"$log"; }
-  done
   rm -rf "$dir"
   if [ $complete -eq 1 ]; then
     # Inside the download folder: dpkg-source leaves a copy of the upstream
@@ -114,6 +124,11 @@ build_mpg123() {
     --disable-components --enable-libmpg123 && make -j"$jobs" && make install)
 }
 
+build_libpng() {
+  # zlib is mingw-w64's own; no tools, no tests.
+  cmake_build "$1" "$2" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF
+}
+
 build_libepoxy() {
   # meson takes the compilers of the toolchain file from a cross file.
   local cross=$1/cross-windows.txt
@@ -143,6 +158,7 @@ libraries=(
   libjpeg62-turbo-dev:build_libjpeg_turbo
   libmpg123-dev:build_mpg123
   libepoxy-dev:build_libepoxy
+  libpng-dev:build_libpng
 )
 
 prefixes=()
@@ -157,6 +173,7 @@ for entry in "${libraries[@]}"; do
   name=$src-${version#*:}
   prefix=$cache/$name
   prefixes+=("$prefix")
+  recipe=$(recipe "$build")
   if [ -f "$prefix/.recipe" ] && [ "$(cat "$prefix/.recipe")" = "$recipe" ]; then
     continue
   fi
