@@ -81,12 +81,15 @@ for name in driver_sel setup_tab_select mode zbuffer_bits texture_bits fullscree
   grep -Eq "^ +$name +REG_DWORD +0x[0-9a-f]+" "$work/reg.txt" || fail "the registry lacks $name: $(cat "$work/reg.txt")"
 done
 
-# A choice made in the registry is the next start's: in a window, which
-# is the chosen mode's size, less than the screen.
-"$wine64" reg add "$key" /v fullscreen /t REG_DWORD /d 0 /f >/dev/null 2>&1 || fail "reg add failed"
+# Choices made in the registry are the next start's: the second mode of
+# the list (the first is the screen's own, 1024x768), in a window, which is
+# that mode's size, less than the screen.
+for choice in mode=1 fullscreen=0; do
+  "$wine64" reg add "$key" /v "${choice%=*}" /t REG_DWORD /d "${choice#*=}" /f >/dev/null 2>&1 || fail "reg add $choice failed"
+done
 start_show "$work/out2.txt"
 width=$(plinthor_width)
-[ "$width" -lt 1024 ] || fail "fullscreen=0 in the registry, yet the window is $width wide"
+[ "$width" -lt 1024 ] || fail "mode=1 and fullscreen=0 in the registry, yet the window is $width wide"
 end_with_escape "$work/out2.txt"
 "$wine64" reg query "$key" /v fullscreen 2>&1 | grep -Eq 'REG_DWORD +0x0' || fail "fullscreen is no longer 0"
 
