@@ -54,6 +54,16 @@ std::wstring quoted(const std::wstring& word) {
     return out;
 }
 
+// The words as one command line, each quoted as it needs.
+std::wstring commandLine(const std::vector<std::string>& words) {
+    std::wstring line;
+    for (const std::string& word : words) {
+        if (!line.empty()) line += L' ';
+        line += quoted(wideText(word));
+    }
+    return line;
+}
+
 }  // namespace
 
 Thread* startThread(ThreadProcedure procedure, void* parameter, int priority) {
@@ -79,11 +89,7 @@ void killThread(Thread* thread) {
 
 bool startProgram(const std::vector<std::string>& words) {
     if (words.empty() || words[0].empty()) return false;
-    std::wstring line;
-    for (const std::string& word : words) {
-        if (!line.empty()) line += L' ';
-        line += quoted(wideText(word));
-    }
+    std::wstring line = commandLine(words);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -227,11 +233,7 @@ bool startFedProgram(FedProgram* program, const std::vector<std::string>& words,
         if (why) *why = "nothing to start";
         return false;
     }
-    std::wstring line;
-    for (const std::string& word : words) {
-        if (!line.empty()) line += L' ';
-        line += quoted(wideText(word));
-    }
+    std::wstring line = commandLine(words);
     // The program writes where this one does: its standard streams are
     // handed on (nothing else is inheritable).
     STARTUPINFOW startup{};

@@ -70,14 +70,4 @@ run_folder() {
   cd "$work/run"
 }
 
-need_production() {
-  [ -f "$source_dir/data/qv3.mp3" ] || fail "no production in $source_dir/data: make data makes it"
-}
-
-run_folder() {
-  mkdir -p "$work/run"
-  ln -s "$source_dir/data" "$work/run/data"
-  cd "$work/run"
-}
-
 win_path() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
