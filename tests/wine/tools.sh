@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The makers' tools under Wine. quillon-assets.exe check reads every file
 # of the production and finds each well, and names a missing one;
-# quillon-studio.exe starts at a part in its window (a screenshot lands in
-# the Windows build as wine-studio.png), reloads when a file under data/ is
-# saved, and Escape ends it with status 0.
+# quillon-studio.exe starts at a part in its window, pauses and jumps (a
+# screenshot lands in the Windows build as wine-studio.png), reloads when a
+# file under data/ is saved, and Escape ends it with status 0.
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; [ -f log.txt ] && sed 's/^/log: /' log.txt >&2; exit 1; }
 . "$(dirname "$0")/wine_env.sh"
@@ -54,8 +54,11 @@ logged() { # waits up to 60 s for a line of log.txt
 }
 logged 'STUDIO> at 39.700 s, part 13'
 studio_window
-xdotool mousemove $((X + 50)) $((Y + 50)) key space  # paused, one frame shows
-sleep 2
+# Paused a second on, past the part's opening flash: one frame shows.
+xdotool mousemove $((X + 50)) $((Y + 50)) key space
+xdotool key Right
+logged 'STUDIO> at 40\.[0-9]* s, part 13'
+sleep 1
 xwd -id "$window" -silent >"$work/shot.xwd"
 convert "$work/shot.xwd" "$windows_build/wine-studio.png"
 spread=$(convert "$windows_build/wine-studio.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)
