@@ -33,11 +33,11 @@ bool sizeValue(const std::string& text, int& width, int& height) {
     return true;
 }
 
-CommandLine::CommandLine(const char* program, std::span<const OptionSpec> options, Usage usage)
+CommandLine::CommandLine(const char* program, std::span<const KnownOption> options, Usage usage)
     : program_(program), options_(options), usage_(usage) {}
 
-const OptionSpec* CommandLine::find(const std::string& name) const {
-    for (const OptionSpec& o : options_)
+const KnownOption* CommandLine::find(const std::string& name) const {
+    for (const KnownOption& o : options_)
         if (name == o.name || (o.shortName && name == o.shortName)) return &o;
     return nullptr;
 }
@@ -64,13 +64,13 @@ std::optional<int> CommandLine::read(int argc, char** argv) {
             else if (usage_) usage_(stdout);
             return 0;
         }
-        const OptionSpec* spec = find(name);
-        if (!spec) return usageError("unknown option " + name);
-        Argument a{spec->name, ""};
+        const KnownOption* known = find(name);
+        if (!known) return usageError("unknown option " + name);
+        Argument a{known->name, ""};
         if (equals != std::string::npos) {
-            if (!spec->takesValue) return usageError(name + " takes no value");
+            if (!known->takesValue) return usageError(name + " takes no value");
             a.value = arg.substr(equals + 1);
-        } else if (spec->takesValue) {
+        } else if (known->takesValue) {
             if (i + 1 >= argc) return usageError(name + " needs a value");
             a.value = argv[++i];
         }

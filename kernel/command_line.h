@@ -5,7 +5,7 @@
 // here (printed on standard output, status 0), and a usage error told in
 // one line with a pointer to --help, status 2.
 //
-//   const OptionSpec kOptions[] = {{"--at", nullptr, true}, {"--quiet", "-q", false}};
+//   const KnownOption kOptions[] = {{"--at", nullptr, true}, {"--quiet", "-q", false}};
 //   CommandLine line("quillon-capture", kOptions, printUsage);
 //   if (std::optional<int> end = line.read(argc, argv)) return *end;
 //   for (const Argument& a : line.arguments()) ...   // then usageError() for a bad value
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct KnownOption {
     const char* name;       // "--at"
     const char* shortName;  // "-o", or null
     bool takesValue;
@@ -47,7 +47,7 @@ public:
 
     // options: what the program takes besides --help (-h) and --version.
     // usage prints the program's help.
-    CommandLine(const char* program, std::span<const OptionSpec> options, Usage usage);
+    CommandLine(const char* program, std::span<const KnownOption> options, Usage usage);
 
     // Reads argv in order. Returns the status to end with at once: 0 after
     // --help or --version was answered, 2 after a usage error was told
@@ -65,10 +65,10 @@ public:
     const char* program() const { return program_; }
 
 private:
-    const OptionSpec* find(const std::string& name) const;
+    const KnownOption* find(const std::string& name) const;
 
     const char* program_;
-    std::span<const OptionSpec> options_;
+    std::span<const KnownOption> options_;
     Usage usage_;
     std::vector<Argument> arguments_;
 };

@@ -17,7 +17,7 @@
 
 namespace {
 
-const OptionSpec kOptions[] = {{"--at", nullptr, true}, {"--output", "-o", true}, {"--quiet", "-q", false}};
+const KnownOption kOptions[] = {{"--at", nullptr, true}, {"--output", "-o", true}, {"--quiet", "-q", false}};
 
 struct Read {
     std::optional<int> end;

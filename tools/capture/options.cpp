@@ -20,7 +20,7 @@ bool endsWith(const std::string& s, const char* tail) {
 
 }  // namespace
 
-const OptionSpec kCaptureOptions[] = {
+const KnownOption kCaptureOptions[] = {
     {"--at", nullptr, true},     {"--from", nullptr, true},  {"--to", nullptr, true},
     {"--fps", nullptr, true},    {"--size", nullptr, true},  {"--output", "-o", true},
     {"--sheet", nullptr, true},  {"--every", nullptr, true}, {"--audio-codec", nullptr, true},

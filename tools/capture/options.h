@@ -24,7 +24,7 @@ struct CaptureOptions {
 };
 
 // What the capture takes besides --help and --version.
-extern const OptionSpec kCaptureOptions[10];
+extern const KnownOption kCaptureOptions[10];
 
 // Reads the arguments line has read into options. False with the reason in
 // error (a usage error). The output's kind is told from its name: an

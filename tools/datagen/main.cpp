@@ -72,7 +72,7 @@ void printUsage(std::FILE* out) {
                  "written or kept; 1 a file could not be written; 2 a usage error.\n");
 }
 
-const OptionSpec kOptions[] = {
+const KnownOption kOptions[] = {
     {"--list", nullptr, false},     {"--flashes", nullptr, false},       {"--end", nullptr, false},
     {"--greetings", nullptr, false}, {"--icons", nullptr, true},         {"--force", nullptr, false},
     {"--no-music", nullptr, false},  {"--music-seconds", nullptr, true},

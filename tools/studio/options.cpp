@@ -8,7 +8,7 @@
 
 #include "demo/script.h"
 
-const OptionSpec kStudioOptions[] = {
+const KnownOption kStudioOptions[] = {
     {"--at", nullptr, true},
     {"--part", nullptr, true},
     {"--size", nullptr, true},

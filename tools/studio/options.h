@@ -17,7 +17,7 @@ struct StudioOptions {
 };
 
 // What the studio takes besides --help and --version.
-extern const OptionSpec kStudioOptions[3];
+extern const KnownOption kStudioOptions[3];
 
 // Reads the arguments line has read into options. False with the reason in
 // error (a usage error).

@@ -47,17 +47,17 @@ source_of() {
 # its files (a partial mirror: an upstream signature, the packaging), the
 # upstream tarball is unpacked and Debian's patches applied when present.
 fetch_source() {
-  local spec=$1 dir=$2 log=$3
+  local package=$1 dir=$2 log=$3
   local work
   work=$(mktemp -d "$cache/fetch.XXXXXX")
-  (cd "$work" && apt-get source --download-only "$spec") >>"$log" 2>&1 || true
+  (cd "$work" && apt-get source --download-only "$package") >>"$log" 2>&1 || true
   local dsc complete=1 f
   dsc=$(ls "$work"/*.dsc 2>/dev/null | head -n1 || true)
   if [ -z "$dsc" ]; then
     # Without its description, the package's upstream tarball alone will do.
     if ! ls "$work"/*.orig.tar.* >/dev/null 2>&1; then
       rm -rf "$work"
-      say "apt-get source $spec found nothing (see $log): is the deb-src entry there? (tools/windows/install-packages.sh adds it)"
+      say "apt-get source $package found nothing (see $log): is the deb-src entry there? (tools/windows/install-packages.sh adds it)"
       return 1
     fi
     complete=0
@@ -78,7 +78,7 @@ fetch_source() {
     orig=$(ls "$work"/*.orig.tar.* 2>/dev/null | grep -v '\.asc$' | head -n1 || true)
     if [ -z "$orig" ]; then
       rm -rf "$work"
-      say "the archive lacks $spec's upstream source (see $log)"
+      say "the archive lacks $package's upstream source (see $log)"
       return 1
     fi
     mkdir -p "$dir"
@@ -93,9 +93,9 @@ fetch_source() {
           patch -d "$dir" -p1 -s <"$dir/debian/patches/$p" >>"$log" 2>&1
         done
       fi
-      say "$spec: the archive lacks part of the source package; built from its upstream tarball with Debian's patches"
+      say "$package: the archive lacks part of the source package; built from its upstream tarball with Debian's patches"
     else
-      say "$spec: the archive lacks Debian's packaging; built from its upstream tarball as Debian ships it"
+      say "$package: the archive lacks Debian's packaging; built from its upstream tarball as Debian ships it"
     fi
   fi
   rm -rf "$work"
