@@ -121,19 +121,6 @@ bool renameOver(const std::wstring& from, const std::wstring& to, DWORD& error) 
 
 }  // namespace
 
-const char* fileKindName(FileKind kind) {
-    switch (kind) {
-        case FileKind::Missing: return "missing";
-        case FileKind::Regular: return "a file";
-        case FileKind::Folder: return "a folder";
-        case FileKind::Fifo: return "a FIFO";
-        case FileKind::Device: return "a device";
-        case FileKind::Socket: return "a socket";
-        case FileKind::Other: break;
-    }
-    return "not a file";
-}
-
 FileStatus fileStatus(const std::string& path) {
     FileStatus status;
     // No access asked: attributes only, for files, folders and devices alike.
@@ -261,34 +248,6 @@ int64_t readFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size) 
         return -1;
     }
     return int64_t(done);
-}
-
-bool readFile(const std::string& path, std::string& contents, uint64_t maxBytes, std::string* why) {
-    contents.clear();
-    std::FILE* file = openFile(path, OpenMode::Read, why);
-    if (!file) return false;
-    // The size may change while it is read: the limit holds for what is read.
-    char buffer[65536];
-    bool ok = true;
-    while (true) {
-        size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        if (contents.size() + n > maxBytes) {
-            say(why, "is more than " + std::to_string(maxBytes) + " bytes");
-            ok = false;
-            break;
-        }
-        contents.append(buffer, n);
-        if (n < sizeof buffer) {
-            if (std::ferror(file)) {
-                say(why, openFailureText(errno));
-                ok = false;
-            }
-            break;
-        }
-    }
-    std::fclose(file);
-    if (!ok) contents.clear();
-    return ok;
 }
 
 bool replaceFile(const std::string& path, const std::string& contents, std::string* why) {

@@ -114,22 +114,9 @@ bool writeSettingNumbers(SettingsRoot root, const std::string& key, const std::v
     return true;
 }
 
+// The key is made as a write of no values makes it.
 bool createSettingsKey(SettingsRoot root, const std::string& key, std::string* why) {
-    if (root != SettingsRoot::Product) {
-        say(why, "the system's table of programs is not ours to write");
-        return false;
-    }
-    HKEY handle = nullptr;
-    std::wstring path = wideText(key);
-    LONG r = path.empty() ? LONG(ERROR_INVALID_PARAMETER)
-                          : RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                            KEY_WRITE, nullptr, &handle, nullptr);
-    if (handle) RegCloseKey(handle);
-    if (r != ERROR_SUCCESS) {
-        say(why, reason(root, key, r));
-        return false;
-    }
-    return true;
+    return writeSettingNumbers(root, key, {}, why, nullptr);
 }
 
 }  // namespace platform
